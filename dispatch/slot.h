@@ -1,0 +1,77 @@
+// Dispatch slots.  A dispatched export is one indirect jump through its slot;
+// the slot starts at a resolver that picks the variant, stores it and
+// continues into it with the caller's arguments, so the first call returns
+// what every later call does.  Slots are constant-initialised: nothing runs
+// at load.  Racing first calls store the same variant, so relaxed access is
+// enough.
+#pragma once
+#include <atomic>
+#include <type_traits>
+#include <stdint.h>
+
+#include "dispatch/level.h"
+
+namespace kx {
+
+// One way of doing an export's work.  level is the instruction-set level the
+// variant needs (-1: chosen by other processor features, not by the level).
+template <typename Fn>
+struct Variant {
+    const char *name;
+    Fn fn;
+    int32_t level;
+};
+
+template <typename Fn>
+struct Slot;
+
+template <typename R, typename... A>
+struct Slot<R (*)(A...)> {
+    using Fn = R (*)(A...);
+    std::atomic<Fn> target;
+    const Variant<Fn> *variants;  // best first
+    uint32_t count;
+    Fn resolver;  // what target holds until the first call
+
+    R operator()(A... a) const { return target.load(std::memory_order_relaxed)(a...); }
+    Fn bound() const { return target.load(std::memory_order_relaxed); }
+};
+
+// The first variant, best first, that the level allows.  The last one of
+// every level-chosen list needs nothing.
+template <typename Fn>
+Fn pick_by_level(const Variant<Fn> *variants, uint32_t count, int32_t level) {
+    for (uint32_t i = 0; i + 1 < count; ++i)
+        if (level >= variants[i].level) return variants[i].fn;
+    return variants[count - 1].fn;
+}
+
+// Resolver of a slot whose choice is a function of the slot and nothing else
+// (Choose(slot) -> Fn).
+template <auto &S, auto Choose, typename Fn = typename std::remove_reference_t<decltype(S)>::Fn>
+struct Resolver;
+
+template <auto &S, auto Choose, typename R, typename... A>
+struct Resolver<S, Choose, R (*)(A...)> {
+    static R run(A... a) {
+        const auto fn = Choose(S);
+        S.target.store(fn, std::memory_order_relaxed);
+        return fn(a...);
+    }
+};
+
+template <typename S>
+typename S::Fn choose_by_level(const S &slot) {
+    return pick_by_level(slot.variants, slot.count, instruction_set());
+}
+
+// Defines a level-chosen slot from a variant list:
+//   KX_LEVEL_SLOT(strcmp_slot, strcmp_variants);
+#define KX_LEVEL_SLOT(slot, list)                                                   \
+    constinit ::kx::Slot<decltype(list[0].fn)> slot {                               \
+        &::kx::Resolver<slot, ::kx::choose_by_level<::kx::Slot<decltype(list[0].fn)>>>::run, \
+            list, sizeof(list) / sizeof(list[0]),                                   \
+            &::kx::Resolver<slot, ::kx::choose_by_level<::kx::Slot<decltype(list[0].fn)>>>::run \
+    }
+
+}  // namespace kx

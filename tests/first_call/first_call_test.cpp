@@ -1,0 +1,123 @@
+// First calls of the dispatched exports, each scenario in a child forked from
+// a process that has bound no slot yet.
+#include <atomic>
+#include <cstdio>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "dispatch/registry.h"
+#include "korvan.h"
+#include "support/expected_level.h"
+
+namespace {
+
+// One call of each dispatched export, with a result that shows the call was
+// right.
+struct ExportCall {
+    const char *name;
+    std::function<bool()> call;
+};
+
+const std::vector<ExportCall> &export_calls() {
+    static const std::vector<ExportCall> calls = {
+        {"Kx_strcmp", [] { return Kx_strcmp("0123456789abcdef0123", "0123456789abcdef01x") == '2' - 'x'; }},
+    };
+    return calls;
+}
+
+const kx::SlotView *view(const char *name) {
+    for (uint32_t i = 0; i < kx::slot_view_count; ++i)
+        if (std::string(kx::slot_views[i].export_name) == name) return &kx::slot_views[i];
+    return nullptr;
+}
+
+// The variant index a level-chosen slot must hold on this processor.
+int32_t expected_index(const kx::SlotView &v) {
+    const int32_t level = kxtest::expected_level();
+    for (uint32_t i = 0; i < v.variant_count(); ++i)
+        if (level >= v.variant_level(i)) return int32_t(i);
+    return -1;
+}
+
+// Runs body in a forked child; the child's failures are reported by its exit
+// status and its output.
+void in_fresh_child(const std::function<void()> &body) {
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        body();
+        std::fflush(nullptr);
+        _exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child failed, status " << status;
+}
+
+TEST(FirstCall, EverySlotStartsAtItsResolver) {
+    for (uint32_t i = 0; i < kx::slot_view_count; ++i)
+        EXPECT_EQ(kx::slot_views[i].bound_index(), -1) << kx::slot_views[i].export_name;
+}
+
+TEST(FirstCall, EachExportBindsOnlyItsOwnSlot) {
+    for (const ExportCall &e : export_calls()) {
+        SCOPED_TRACE(e.name);
+        in_fresh_child([&] {
+            const kx::SlotView *own = view(e.name);
+            ASSERT_NE(own, nullptr);
+            EXPECT_TRUE(e.call()) << "first call";
+            for (uint32_t i = 0; i < kx::slot_view_count; ++i) {
+                const kx::SlotView &v = kx::slot_views[i];
+                if (&v == own)
+                    EXPECT_EQ(v.bound_index(), expected_index(v)) << v.export_name;
+                else
+                    EXPECT_EQ(v.bound_index(), -1) << v.export_name << " bound by " << e.name;
+            }
+            EXPECT_TRUE(e.call()) << "second call";
+        });
+    }
+}
+
+TEST(FirstCall, EightThreadsRacingThroughEveryResolver) {
+    in_fresh_child([] {
+        std::atomic<int> ready{0};
+        std::atomic<int> wrong{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 8; ++t)
+            threads.emplace_back([&] {
+                ready.fetch_add(1);
+                while (ready.load() < 8) {
+                }
+                for (const ExportCall &e : export_calls())
+                    if (!e.call()) wrong.fetch_add(1);
+            });
+        for (auto &t : threads) t.join();
+        EXPECT_EQ(wrong.load(), 0);
+        for (const ExportCall &e : export_calls()) {
+            const kx::SlotView *v = view(e.name);
+            EXPECT_EQ(v->bound_index(), expected_index(*v)) << e.name;
+        }
+    });
+}
+
+// Read from the CPUID words by the test's own table, not the library's code.
+TEST(FirstCall, LevelAndBindingsMatchThisProcessor) {
+    in_fresh_child([] {
+        const char *cpu = std::getenv("KORVAN_EMULATED_CPU");
+        std::printf("processor: %s, level %d\n", cpu ? cpu : "native", InstructionSet());
+        EXPECT_EQ(InstructionSet(), kxtest::expected_level());
+        for (const ExportCall &e : export_calls()) {
+            e.call();
+            const kx::SlotView *v = view(e.name);
+            EXPECT_EQ(v->bound_index(), expected_index(*v)) << e.name;
+        }
+    });
+}
+
+}  // namespace

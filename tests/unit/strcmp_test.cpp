@@ -1,0 +1,122 @@
+// Kx_strcmp in every variant the processor runs, and Kx_stricmp.
+#include <gtest/gtest.h>
+#include <string>
+
+#include "dispatch/string_slots.h"
+#include "korvan.h"
+#include "support/emulation.h"
+#include "support/guard_page.h"
+#include "support/random_strings.h"
+#include "support/variants.h"
+
+namespace {
+
+using StrcmpVariant = kx::Variant<kx::StrcmpFn>;
+
+int32_t reference_strcmp(const std::string &a, const std::string &b) {
+    // Compared as the zero-terminated strings they hold.
+    const char *x = a.c_str(), *y = b.c_str();
+    size_t i = 0;
+    while (x[i] && x[i] == y[i]) ++i;
+    return int32_t(uint8_t(x[i])) - int32_t(uint8_t(y[i]));
+}
+
+int32_t reference_stricmp(const std::string &a, const std::string &b) {
+    auto fold = [](std::string s) {
+        for (char &c : s)
+            if (c >= 'A' && c <= 'Z') c = char(c + 32);
+        return s;
+    };
+    return reference_strcmp(fold(a), fold(b));
+}
+
+class Strcmp : public ::testing::TestWithParam<StrcmpVariant> {};
+
+struct Pair {
+    std::string a, b;
+    int32_t expected;
+};
+
+TEST_P(Strcmp, EdgeCases) {
+    const std::string sixteen = "0123456789abcdef";
+    const Pair cases[] = {
+        {"", "", 0},
+        {"", "a", -97},
+        {"a", "", 97},
+        {sixteen, sixteen, 0},
+        {sixteen, sixteen + "x", -120},
+        {sixteen + "x", sixteen, 120},
+        {sixteen + sixteen + "a", sixteen + sixteen + "b", -1},
+        {"\xff", "\x01", 254},
+        {"abc", "abd", -1},
+        {"a", "B", 31},
+    };
+    for (const Pair &c : cases) {
+        SCOPED_TRACE(c.a + " | " + c.b);
+        EXPECT_EQ(GetParam().fn(c.a.c_str(), c.b.c_str()), c.expected);
+    }
+    // Bytes after a common terminator do not count.
+    const char x[] = {'a', 'b', 0, 'x'}, y[] = {'a', 'b', 0, 'y'};
+    EXPECT_EQ(GetParam().fn(x, y), 0);
+}
+
+// Random pairs placed right before a guard page and at every small offset,
+// including across a page boundary into a readable page.
+TEST_P(Strcmp, MatchesReferenceAgainstGuardPage) {
+    kxtest::GuardedPages pa, pb;
+    kxtest::StringMaker maker(1234);
+    const size_t page = size_t(pa.end() - pa.begin()) / 2;
+    const unsigned rounds = kxtest::iterations(20000);
+    for (unsigned n = 0; n < rounds; ++n) {
+        const std::string a = maker.make(70);
+        const std::string b = maker.variation(a);
+        const int32_t expected = reference_strcmp(a, b);
+        const unsigned where = n % 3;
+        const size_t offset_a = maker.next() % 16, offset_b = maker.next() % 16;
+        const char *x = where == 0 ? pa.place_at_end(a)
+                        : where == 1 ? pa.place_at(offset_a, a)
+                                     : pa.place_at(page - 16 + offset_a, a);
+        const char *y = where == 0 ? pb.place_at_end(b)
+                        : where == 1 ? pb.place_at(offset_b, b)
+                                     : pb.place_at(page - 16 + offset_b, b);
+        ASSERT_EQ(GetParam().fn(x, y), expected) << "a=" << a << " b=" << b << " where=" << where;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, Strcmp, ::testing::ValuesIn(kxtest::runnable(kx::strcmp_variants)),
+                         kxtest::VariantName());
+
+TEST(Stricmp, EdgeCases) {
+    const Pair cases[] = {
+        {"", "", 0},
+        {"HeLLo", "hello", 0},
+        {"a", "B", -1},
+        {"Z", "_", 27},
+        {"abc", "ABCD", -100},
+        {"a", "a ", -32},
+        {"\xc4", "\xe4", -32},
+        {std::string(1, '\0'), " ", -32},
+        {"@", "`", -32},
+        {"[", "{", -32},
+    };
+    for (const Pair &c : cases) {
+        SCOPED_TRACE(c.a + " | " + c.b);
+        EXPECT_EQ(Kx_stricmp(c.a.c_str(), c.b.c_str()), c.expected);
+    }
+    EXPECT_EQ(Kx_strcmp("Z", "_"), -5);
+}
+
+TEST(Stricmp, MatchesReferenceAgainstGuardPage) {
+    kxtest::GuardedPages pa, pb;
+    kxtest::StringMaker maker(99);
+    for (unsigned n = 0; n < kxtest::iterations(20000); ++n) {
+        const std::string a = maker.make(40);
+        std::string b = maker.variation(a);
+        for (char &c : b)
+            if (maker.next() % 2 && ((c | 0x20) >= 'a' && (c | 0x20) <= 'z')) c ^= 0x20;
+        ASSERT_EQ(Kx_stricmp(pa.place_at_end(a), pb.place_at_end(b)), reference_stricmp(a, b))
+            << "a=" << a << " b=" << b;
+    }
+}
+
+}  // namespace
