@@ -10,8 +10,6 @@ namespace {
 // The one buffer ProcessorName hands out; zero until the first call.
 constinit char name_buffer[kNameSize] = {};
 
-}  // namespace
-
 uint64_t read_tsc() {
     uint32_t lo, hi;
     // CPUID waits for every earlier instruction to complete before RDTSC
@@ -31,6 +29,8 @@ uint64_t read_tsc() {
         : "eax", "ebx", "ecx", "edx", "memory");
     return uint64_t(hi) << 32 | lo;
 }
+
+}  // namespace
 
 }  // namespace kx
 
