@@ -43,21 +43,38 @@ extern "C" {
 KORVAN_API int32_t InstructionSet(void);
 
 /* Writes the vendor code (1 Intel, 2 AMD, 3 VIA, 4 Cyrix, 5 NexGen, 0 other
- * or no CPUID), the family and the model (extended fields always added)
- * through the non-null pointers.  Always returns 0. */
+ * or no CPUID), the family and the model through the non-null pointers;
+ * family and model always include the extended fields, whatever the base
+ * family.  In korvan32 a processor without CPUID gives 0, 0, 0, and one whose
+ * CPUID leaf 0 reports no higher leaf its vendor code with family and model
+ * 0.  Always returns 0. */
 KORVAN_API int32_t CpuType(int32_t *vendor, int32_t *family, int32_t *model);
 
-/* The brand text (or the vendor string) followed by " Family xxH Model xxH",
- * in a library-owned 80-byte buffer that the next call overwrites. */
+/* The 48-byte brand text, up to its first zero and otherwise unchanged
+ * (leading and trailing spaces kept), or the 12-character vendor
+ * identification when its highest extended leaf is below 0x80000004, then
+ * " Family xxH Model xxH" (low 8 bits of each, in hex): at most 68
+ * characters.  A brand with no zero byte gives up its 48th character to the
+ * suffix.  In korvan32, "80386 or 80486" without CPUID or when leaf 0 reports
+ * no higher leaf.  The text lies in one library-owned buffer that every call
+ * rewrites and returns; calls from several threads must be serialised, or
+ * the text copied. */
 KORVAN_API const char *ProcessorName(void);
 
-/* Executes CPUID(leaf, subleaf) and stores EAX, EBX, ECX, EDX in abcd[0..3]. */
+/* Executes CPUID(leaf, subleaf) and stores EAX, EBX, ECX, EDX in abcd[0..3].
+ * Neither the presence of CPUID nor the leaf is checked: an unsupported leaf
+ * gives whatever the processor answers. */
 KORVAN_API void cpuid_ex(uint32_t abcd[4], uint32_t leaf, uint32_t subleaf);
 
-/* The time-stamp counter, all 64 bits, serialised by CPUID before and after. */
+/* The time-stamp counter, all 64 bits in both builds, read between two
+ * CPUID instructions so that the code before has finished and the code after
+ * has not begun.  Assumes CPUID and RDTSC exist (a processor without them
+ * raises an invalid-opcode fault, SIGILL). */
 KORVAN_API uint64_t ReadTSC(void);
 
-/* Executes the breakpoint instruction (INT3), then returns to the caller. */
+/* Executes the breakpoint instruction (INT3); when a debugger or a SIGTRAP
+ * handler lets execution go on, returns to the caller.  With neither, the
+ * default action of SIGTRAP ends the process. */
 KORVAN_API void Kx_DebugBreak(void);
 
 /* ---------------------------------------------------------------------------
