@@ -18,7 +18,9 @@ KX_LEVEL_SLOT(count_utf8_slot, count_utf8_variants);
 extern "C" {
 
 KORVAN_API int32_t Kx_strcmp(const char *a, const char *b) { return kx::strcmp_slot(a, b); }
-KORVAN_API char *Kx_strstr(const char *haystack, const char *needle) { return kx::strstr_slot(haystack, needle); }
+KORVAN_API char *Kx_strstr(const char *haystack, const char *needle) {
+    return kx::strstr_slot(haystack, needle);
+}
 KORVAN_API size_t Kx_strspn(const char *str, const char *set) { return kx::strspn_slot(str, set); }
 KORVAN_API size_t Kx_strcspn(const char *str, const char *set) { return kx::strcspn_slot(str, set); }
 KORVAN_API size_t strCountInSet(const char *str, const char *set) { return kx::count_in_set_slot(str, set); }

@@ -46,7 +46,8 @@ const std::vector<ExportCall> &export_calls() {
              Kx_strtoupper(s);
              return std::string(s, sizeof s) == std::string("HELLO, WORLD! HELLO, WORLD!\0xy", sizeof s);
          }},
-        {"strcount_UTF8", [] { return strcount_UTF8("h\xc3\xa9llo \xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xf0\x9f\x98\x80") == 10; }},
+        {"strcount_UTF8",
+         [] { return strcount_UTF8("h\xc3\xa9llo \xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xf0\x9f\x98\x80") == 10; }},
     };
     return calls;
 }
