@@ -90,26 +90,39 @@ KORVAN_API int32_t Kx_strcmp(const char *a, const char *b);
 /* As Kx_strcmp with A-Z folded to a-z first (bytes above 0x7F unchanged). */
 KORVAN_API int32_t Kx_stricmp(const char *a, const char *b);
 
-/* First occurrence of needle in haystack, or NULL; an empty needle gives
- * haystack. */
+/* First occurrence of needle in haystack (a pointer into haystack), or
+ * NULL.  Bytes match when equal, without case folding; a match never covers
+ * the haystack's terminator.  An empty needle gives haystack, also when the
+ * haystack is empty. */
 KORVAN_API char *Kx_strstr(const char *haystack, const char *needle);
+
+/* The set is a zero-terminated string of any length whose bytes are the
+ * members; order and repeats do not matter, the empty string is the empty
+ * set and the zero byte is never a member. */
 
 /* Length of the leading run of str made of bytes in set. */
 KORVAN_API size_t Kx_strspn(const char *str, const char *set);
 
-/* Length of the leading run of str made of bytes not in set. */
+/* Length of the leading run of str made of bytes not in set: the index of
+ * the first member, or the length of str. */
 KORVAN_API size_t Kx_strcspn(const char *str, const char *set);
 
-/* Number of bytes of str that are in set. */
+/* Number of bytes of str that are in set, each occurrence counted. */
 KORVAN_API size_t strCountInSet(const char *str, const char *set);
 
-/* ASCII case conversion in place; the terminator and what follows it are
- * never written. */
+/* ASCII case conversion in place (A-Z to a-z, or a-z to A-Z; every other
+ * byte unchanged).  The terminator, what follows it and anything after the
+ * last changed byte are never written.  The string must be writable up to its
+ * terminator even where nothing changes, and nobody else may write it during
+ * the call: the SSE4.2 variant stores back each 16-byte block before the one
+ * holding the terminator, changed or not. */
 KORVAN_API void Kx_strtolower(char *str);
 KORVAN_API void Kx_strtoupper(char *str);
 
 /* Number of bytes of str that are not UTF-8 continuation bytes (0x80-0xBF):
- * the number of code points of well-formed UTF-8.  No validation. */
+ * the number of code points of well-formed UTF-8.  No validation: a stray
+ * continuation byte counts nothing, any other byte (0xC0, 0xC1 and 0xF5-0xFF
+ * included) counts one. */
 KORVAN_API size_t strcount_UTF8(const char *str);
 
 /* ---------------------------------------------------------------------------
