@@ -15,6 +15,19 @@ namespace {
 // report itself walks kx::slot_views.
 void (*const kFirstCalls[])() = {
     [] { (void)Kx_strcmp("korvan", "korvan"); },
+    [] { (void)Kx_strstr("korvan", "van"); },
+    [] { (void)Kx_strspn("korvan", "ko"); },
+    [] { (void)Kx_strcspn("korvan", "v"); },
+    [] { (void)strCountInSet("korvan", "aeiou"); },
+    [] {
+        char s[] = "Korvan";
+        Kx_strtolower(s);
+    },
+    [] {
+        char s[] = "korvan";
+        Kx_strtoupper(s);
+    },
+    [] { (void)strcount_UTF8("korvan"); },
 };
 
 // What each level adds to the ones below it.
