@@ -13,15 +13,17 @@ warn=(-Wall -Wextra -pedantic -Werror -Wundef -Wshadow)
 status=0
 check() {
   if "$@" -I"$include" -c -o "$work/unit.o" >"$work/log" 2>&1; then
-    echo "ok    $*"
+    echo "ok    $std $extra"
   else
     echo "FAIL  $*"; cat "$work/log"; status=1
   fi
 }
+extra="$*"
 for std in c99 c11; do
   check "$cc" -std=$std "${warn[@]}" -Wstrict-prototypes -Wmissing-prototypes "$@" "$work/unit.c"
 done
 for std in c++11 c++20; do
-  check "$cxx" -std=$std "${warn[@]}" -Wold-style-cast -Wzero-as-null-pointer-constant "$@" "$work/unit.cpp"
+  check "$cxx" -std=$std "${warn[@]}" -Wold-style-cast -Wzero-as-null-pointer-constant \
+    "$@" "$work/unit.cpp"
 done
 exit $status
