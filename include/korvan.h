@@ -2,9 +2,23 @@
  * korvan: processor-tuned string, processor-query, integer and random-number
  * routines for x86 and x86-64.
  *
- * One header for both deliverables, korvan32 (32-bit x86, cdecl) and korvan64
- * (x86-64).  Usable from C99 and C++.  The library links against nothing,
- * runs no code at load and keeps all its state in its own static data.
+ * One header for both libraries, korvan64 (x86-64) and korvan32 (32-bit x86,
+ * cdecl), usable from C99 and C++.  Link with -lkorvan64 or -lkorvan32, through
+ * pkg-config (korvan64, korvan32) or through CMake (find_package(korvan),
+ * targets korvan::korvan64 and korvan::korvan32).  The libraries link against
+ * nothing, run no code at load and keep all their state in their own static
+ * data.  Their SONAME is libkorvan64.so.1 / libkorvan32.so.1, and every
+ * function carries the symbol version KORVAN_1.
+ *
+ * Errors: no function checks its arguments beyond what its comment says (a
+ * string is never NULL, a pointer names memory of the stated size), nothing
+ * is logged, and the only error reports are in-band values:
+ *   0x80000000 (INT32_MIN)  the generators' interval functions, for an
+ *                           interval they treat as empty;
+ *   method code 0           PhysicalSeedD, when it gave no physical seed;
+ *   INT32_MIN               RoundD and RoundF, for a value with no int32
+ *                           (out of range, NaN, infinite): the processor's
+ *                           integer-indefinite value.
  *
  * Dispatched functions (the eight string functions below that have an SSE4.2
  * variant, and PhysicalSeedD) choose their variant on their first call and
@@ -13,7 +27,8 @@
  * Threads: no function takes a lock.  String, division, rounding and
  * processor functions may be called from any number of threads.  The
  * generator instances and the ProcessorName buffer are shared: callers
- * serialise their calls on one generator.
+ * serialise their calls on one generator, and read a ProcessorName text only
+ * until the next call.
  */
 #ifndef KORVAN_H
 #define KORVAN_H
@@ -32,7 +47,8 @@ extern "C" {
 #endif
 
 /* ---------------------------------------------------------------------------
- * Processor
+ * Processor: what this processor and operating system offer, and raw access
+ * to CPUID and the time-stamp counter.  None of these reports an error.
  * ------------------------------------------------------------------------- */
 
 /* Instruction-set level of this processor and operating system, 0 to 16
@@ -126,7 +142,10 @@ KORVAN_API void Kx_strtoupper(char *str);
 KORVAN_API size_t strcount_UTF8(const char *str);
 
 /* ---------------------------------------------------------------------------
- * Division by an invariant divisor, rounding
+ * Division by an invariant divisor, rounding.  A divisor record is prepared
+ * once by setdivisor... and then read, never written, by every division: the
+ * record is the caller's, and threads may share it.  The rounding functions
+ * give INT32_MIN for a value with no int32.
  * ------------------------------------------------------------------------- */
 
 /* Prepared signed divisor.  multiplier: the magic number m as its 32-bit
@@ -168,8 +187,10 @@ KORVAN_API int32_t RoundF(float x);
 
 /* ---------------------------------------------------------------------------
  * Random numbers.  Every ...D function works on the one library-owned
- * instance of its generator.  Interval functions return 0x80000000
- * (INT32_MIN) for an interval they treat as empty.
+ * instance of its generator; callers serialise the calls on one generator.
+ * Interval functions (...IRandomD, ...IRandomXD) return 0x80000000
+ * (INT32_MIN) for an interval they treat as empty; PhysicalSeedD returns the
+ * method code 0 when it gave no physical seed.
  * ------------------------------------------------------------------------- */
 
 /* Mersenne Twister MT19937.  After seeding from a number the n-th output is
