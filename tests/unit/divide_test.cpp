@@ -3,17 +3,18 @@
 // divisors, exhaustive sweeps of hard divisors, and the divisor outside the
 // domain.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <random>
 #include <string>
 #include <thread>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 #include "arith/divide.h"
@@ -157,8 +158,9 @@ TEST(DivideFixed, KnownQuotients) {
     }
 }
 
-// The table's divisors, every power of two and its neighbours, and a few
-// more that are hard for the magic-number method (large magic errors).
+// The table's divisors, every power of two and its neighbours, the factors
+// of 2^32 + 1 and 2^32 - 1 (641, 6700417; 3, 5, 17, 257, 65537), decimal
+// favourites and bit patterns.
 std::vector<uint32_t> edge_divisors() {
     std::vector<uint32_t> out = {1,    2,      3,       5,         6,          7,
                                  10,   11,     13,      25,        100,        125,

@@ -1,10 +1,14 @@
 // RoundD and RoundF under every rounding mode, out of range, NaN and the
-// infinities; the status flags they leave; and which control register each
-// build obeys.
+// infinities; the status flags they leave, the trap when invalid is
+// unmasked; and which control register each build obeys.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cfenv>
 #include <cmath>
+#include <csignal>
+#include <cstdio>
 #include <limits>
 #include <random>
 #include <string>
@@ -171,6 +175,29 @@ TEST_F(Rounding, StatusFlagsAreLeftSet) {
     feclearexcept(FE_ALL_EXCEPT);
     EXPECT_EQ(RoundD(2147483648.0), kIndefinite);
     EXPECT_NE(fetestexcept(FE_INVALID), 0);
+}
+
+// With the invalid exception unmasked the conversion traps instead of
+// giving the indefinite value; the x87 unit defers the trap to the next
+// waiting instruction.  QEMU does not deliver these traps.
+TEST_F(Rounding, UnmaskedInvalidTraps) {
+    if (kxtest::emulated_cpu()) GTEST_SKIP() << "no floating-point traps under QEMU";
+    for (bool single : {false, true}) {
+        std::fflush(nullptr);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            feenableexcept(FE_INVALID);
+            volatile int32_t r = single ? RoundF(float(kNaN)) : RoundD(kNaN);
+            asm volatile("fwait" ::: "memory");
+            (void)r;
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGFPE)
+            << (single ? "RoundF" : "RoundD") << ", status " << status;
+    }
 }
 
 // korvan32 obeys only the x87 control word, korvan64 only MXCSR.
