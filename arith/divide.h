@@ -13,8 +13,8 @@ void set_divisor(DivisorU32 *rec, uint32_t d);
 
 // The magic number is m = multiplier + 2^32 (the field read as signed is
 // m - 2^32), so the high word of x * multiplier, plus x, is floor(x * m /
-// 2^32).  Shifted, that is floor(x / d); adding 1 for negative x turns the
-// floor into the truncation.
+// 2^32).  Shifted, that is x / d for x >= 0 and one less than x / d for
+// x < 0, which the sign word puts right.
 inline int32_t divide(const DivisorI32 &rec, int32_t x) {
     const int32_t high = int32_t((int64_t(x) * rec.multiplier) >> 32);
     const int32_t t = int32_t(uint32_t(high) + uint32_t(x));  // wraps only for d = 1
