@@ -148,15 +148,18 @@ KORVAN_API size_t strcount_UTF8(const char *str);
  * give INT32_MIN for a value with no int32.
  * ------------------------------------------------------------------------- */
 
-/* Prepared signed divisor.  multiplier: the magic number m as its 32-bit
- * pattern (m - 2^32 read as signed), 1 for the divisor 1; shift: 0 to 30. */
+/* Prepared signed divisor, 8 bytes in both builds.  multiplier: the magic
+ * number m, 2^31+1 <= m <= 2^32-1, as its 32-bit pattern (so m - 2^32 read
+ * as signed); 1 for the divisor 1.  shift: the right shift, 0 to 30. */
 typedef struct DivisorI32 {
     int32_t multiplier;
     int32_t shift;
 } DivisorI32;
 
-/* Prepared unsigned divisor.  shift1 is 0 or 1, shift2 0 to 31; the two
- * reserved bytes are zero (the second word reads as shift1 + 256*shift2). */
+/* Prepared unsigned divisor, 8 bytes in both builds.  multiplier: the magic
+ * number less 2^32.  shift1 is 0 (only for the divisor 1) or 1, shift2 0 to
+ * 31; the two reserved bytes are zero, so the second word reads as
+ * shift1 + 256*shift2. */
 typedef struct DivisorU32 {
     uint32_t multiplier;
     uint8_t shift1;
@@ -164,24 +167,34 @@ typedef struct DivisorU32 {
     uint8_t reserved[2];
 } DivisorU32;
 
-/* Prepares rec for 1 <= d <= 2^31-1.  A divisor of 0 or below raises the
- * processor's divide-error fault (SIGFPE), as a division by zero would,
- * before rec is touched. */
+/* Writes the whole of rec for 1 <= d <= 2^31-1, with one hardware division.
+ * A divisor of 0 or below is refused as a division by zero is: the
+ * processor's divide-error fault (SIGFPE, FPE_INTDIV) is raised before rec
+ * is written, so no record is left that gives wrong quotients. */
 KORVAN_API void setdivisori32(DivisorI32 *rec, int32_t d);
 
-/* x / d rounded toward zero, without a division instruction. */
+/* x / d rounded toward zero, exact for every x (INT32_MIN / 1 included):
+ * one multiplication, no division instruction, no branch. */
 KORVAN_API int32_t dividefixedi32(const DivisorI32 *rec, int32_t x);
 
-/* Prepares rec for d >= 1.  d = 0 raises the divide-error fault (SIGFPE)
- * before rec is touched. */
+/* Writes the whole of rec for d >= 1, with one hardware division.  d = 0 is
+ * refused as a division by zero is: the divide-error fault (SIGFPE,
+ * FPE_INTDIV) is raised before rec is written. */
 KORVAN_API void setdivisoru32(DivisorU32 *rec, uint32_t d);
 
-/* x / d rounded down, without a division instruction. */
+/* x / d rounded down, exact for every x: one multiplication, no division
+ * instruction, no branch. */
 KORVAN_API uint32_t dividefixedu32(const DivisorU32 *rec, uint32_t x);
 
-/* x rounded to int32 under the caller's rounding mode (x87 control word in
- * korvan32, MXCSR in korvan64).  Out of range, NaN and infinities give
- * INT32_MIN (the integer-indefinite value) while invalid is masked. */
+/* x rounded to int32 by one hardware conversion under the caller's rounding
+ * mode: the x87 control word in korvan32 (FISTP of the exact value; the
+ * precision control plays no part), MXCSR in korvan64 (CVTSD2SI, CVTSS2SI).
+ * The library never changes the mode.  Out of range, NaN and infinities
+ * give INT32_MIN, the integer-indefinite value, while the invalid exception
+ * is masked (the default).  Unmasked, the processor signals the exception
+ * instead (korvan32: at the next waiting x87 instruction, as the x87 unit
+ * defers it).  The inexact and invalid flags are left as the conversion sets
+ * them. */
 KORVAN_API int32_t RoundD(double x);
 KORVAN_API int32_t RoundF(float x);
 
