@@ -13,6 +13,7 @@
 #include "dispatch/registry.h"
 #include "korvan.h"
 #include "support/expected_level.h"
+#include "support/expected_seed.h"
 
 namespace {
 
@@ -26,6 +27,11 @@ struct ExportCall {
 const std::vector<ExportCall> &export_calls() {
     static const std::vector<ExportCall> calls = {
         {"Kx_strcmp", [] { return Kx_strcmp("0123456789abcdef0123", "0123456789abcdef01x") == '2' - 'x'; }},
+        {"PhysicalSeedD",
+         [] {
+             uint32_t seeds[4] = {1, 1, 1, 1};
+             return PhysicalSeedD(seeds, 3) == kxtest::expected_seed_method() && seeds[3] == 1;
+         }},
     };
     return calls;
 }
@@ -36,8 +42,10 @@ const kx::SlotView *view(const char *name) {
     return nullptr;
 }
 
-// The variant index a level-chosen slot must hold on this processor.
+// The variant index a slot must hold on this processor.  The feature-chosen
+// slot (PhysicalSeedD) lists its sources from code 4 down to 0.
 int32_t expected_index(const kx::SlotView &v) {
+    if (v.variant_level(0) < 0) return int32_t(v.variant_count()) - 1 - kxtest::expected_seed_method();
     const int32_t level = kxtest::expected_level();
     for (uint32_t i = 0; i < v.variant_count(); ++i)
         if (level >= v.variant_level(i)) return int32_t(i);
