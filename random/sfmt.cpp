@@ -141,31 +141,28 @@ void seed_record_by_array(SfmtRecord &r, const uint32_t *seeds, int32_t count, i
 
 }  // namespace
 
-// The element shifts by 24 bits build each word from two neighbours.
+// One element as four words.  The 24-bit shifts of whole elements build
+// each word from two neighbours; r1 and r2 (the two elements renewed last)
+// are kept as eight words and move along word by word.
 void sfmt_regenerate_scalar(SfmtRecord &r) {
     uint32_t *w = r.w;
-    const uint32_t *mask = r.masks;
-    uint32_t r1[4], r2[4];
-    for (int k = 0; k < 4; ++k) {
-        r1[k] = w[4 * (kElements - 2) + k];
-        r2[k] = w[4 * (kElements - 1) + k];
-    }
-    uint32_t b = kPos1;
-    for (uint32_t e = 0; e < kElements; ++e) {
-        uint32_t *a = w + 4 * e;
-        const uint32_t *bw = w + 4 * b;
-        uint32_t out[4];
-        for (int k = 0; k < 4; ++k) {
-            const uint32_t a_shl = (a[k] << 24) | (k ? a[k - 1] >> 8 : 0);
-            const uint32_t r1_shr = (r1[k] >> 24) | (k < 3 ? r1[k + 1] << 8 : 0);
-            out[k] = a[k] ^ a_shl ^ ((bw[k] >> kSr1) & mask[k]) ^ r1_shr ^ (r2[k] << kSl1);
-        }
-        for (int k = 0; k < 4; ++k) {
-            a[k] = out[k];
-            r1[k] = r2[k];
-            r2[k] = out[k];
-        }
-        b = b + 1 == kElements ? 0 : b + 1;
+    const uint32_t m0 = r.masks[0], m1 = r.masks[1], m2 = r.masks[2], m3 = r.masks[3];
+    const uint32_t *c = w + 4 * (kElements - 2);
+    uint32_t c0 = c[0], c1 = c[1], c2 = c[2], c3 = c[3];
+    uint32_t d0 = c[4], d1 = c[5], d2 = c[6], d3 = c[7];
+    const uint32_t *b = w + 4 * kPos1;
+    for (uint32_t *a = w; a < w + kSfmtWords; a += 4) {
+        const uint32_t n0 = a[0] ^ (a[0] << 24) ^ ((b[0] >> kSr1) & m0) ^ (c0 >> 24 | c1 << 8) ^ (d0 << kSl1);
+        const uint32_t n1 =
+            a[1] ^ (a[1] << 24 | a[0] >> 8) ^ ((b[1] >> kSr1) & m1) ^ (c1 >> 24 | c2 << 8) ^ (d1 << kSl1);
+        const uint32_t n2 =
+            a[2] ^ (a[2] << 24 | a[1] >> 8) ^ ((b[2] >> kSr1) & m2) ^ (c2 >> 24 | c3 << 8) ^ (d2 << kSl1);
+        const uint32_t n3 = a[3] ^ (a[3] << 24 | a[2] >> 8) ^ ((b[3] >> kSr1) & m3) ^ (c3 >> 24) ^ (d3 << kSl1);
+        a[0] = n0, a[1] = n1, a[2] = n2, a[3] = n3;
+        c0 = d0, c1 = d1, c2 = d2, c3 = d3;
+        d0 = n0, d1 = n1, d2 = n2, d3 = n3;
+        b += 4;
+        if (b == w + kSfmtWords) b = w;
     }
 }
 
@@ -218,15 +215,15 @@ double sfmt_double(void *block, SfmtPath path) {
         regenerate(r, path);
         r.position = 0;
     }
-    const uint32_t k = r.position / 4;
-    uint64_t v = r.w[k] | uint64_t(r.w[k + 1]) << 32;
+    const uint32_t *words = r.w + r.position / 4;
     r.position += 8;
+    if (sfmt_uses_sse2(r, path)) return sfmt_double_sse2(r, words);
+    uint64_t v = words[0] | uint64_t(words[1]) << 32;
     if (r.combine) {
         const uint32_t rot16 = r.carry << 16 | r.carry >> 16;
         v += (uint64_t(r.newest) << 32) + rot16;
-        mother_step(r, path);
+        sfmt_mother_scalar(r);
     }
-    if (sfmt_uses_sse2(r, path)) return sfmt_unit_double_sse2(r, v);
     // 52 bits under the exponent of 1.0; subtracting 1.0 is exact.  The
     // constant rather than the record's one keeps an unseeded record's
     // doubles inside [0, 1).

@@ -82,9 +82,10 @@ void sfmt_regenerate_scalar(SfmtRecord &r);
 void sfmt_regenerate_sse2(SfmtRecord &r);
 uint32_t sfmt_mother_scalar(SfmtRecord &r);
 uint32_t sfmt_mother_sse2(SfmtRecord &r);
-// (v >> 12) * 2^-52 through the vector registers (and, for the 32-bit
-// return, through last_double).
-double sfmt_unit_double_sse2(SfmtRecord &r, uint64_t v);
+// The double from words[0] (low half) and words[1], with the Mother step
+// when combined; the read position is already advanced.  The 32-bit build
+// passes the result to its x87 return through last_double.
+double sfmt_double_sse2(SfmtRecord &r, const uint32_t *words);
 
 // Core operations on a block.  The seedings do nothing to a block smaller
 // than 1536 bytes and report it by returning false.  A negative count seeds

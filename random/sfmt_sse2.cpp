@@ -65,9 +65,16 @@ __attribute__((target("sse2"))) uint32_t sfmt_mother_sse2(SfmtRecord &r) {
     return result;
 }
 
-__attribute__((target("sse2"))) double sfmt_unit_double_sse2(SfmtRecord &r, uint64_t v) {
-    const __m128i bits = _mm_or_si128(_mm_srli_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(&v)), 12),
-                                      _mm_set_epi32(0, 0, 0x3FF00000, 0));
+__attribute__((target("sse2"))) double sfmt_double_sse2(SfmtRecord &r, const uint32_t *words) {
+    __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(words));
+    if (r.combine) {
+        // x(n-1) in the upper half, the carry with its 16-bit halves swapped
+        // in the lower half, both from before the step.
+        const uint32_t rot16 = r.carry << 16 | r.carry >> 16;
+        v = _mm_add_epi64(v, _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(rot16)), _mm_cvtsi32_si128(int(r.newest))));
+        sfmt_mother_sse2(r);
+    }
+    const __m128i bits = _mm_or_si128(_mm_srli_epi64(v, 12), _mm_set_epi32(0, 0, 0x3FF00000, 0));
     _mm_store_sd(&r.last_double, _mm_sub_sd(_mm_castsi128_pd(bits), _mm_set_sd(1.0)));
     return r.last_double;
 }
