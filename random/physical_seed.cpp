@@ -17,9 +17,10 @@ __attribute__((target("rdseed"))) bool rdseed(RandomWord &v) { return _rdseed32_
 __attribute__((target("rdrnd"))) bool rdrand(RandomWord &v) { return _rdrand32_step(&v); }
 #endif
 
-// REP XSTORE, which no assembler we rely on spells: ECX bytes to ES:EDI (RCX,
-// RDI in 64-bit code), EDX the quality factor.  It advances EDI, counts ECX
-// down to 0 and leaves its status in EAX.
+// REP XSTORE, as bytes so that the build does not depend on the assembler
+// knowing VIA's mnemonics: ECX bytes to ES:EDI (RCX, RDI in 64-bit code),
+// EDX the quality factor.  It advances EDI, counts ECX down to 0 and leaves
+// its status in EAX.
 void via_store(void *dst, uint32_t bytes) {
     uintptr_t count = bytes;
     __asm__ volatile(".byte 0xf3, 0x0f, 0xa7, 0xc0"

@@ -114,6 +114,19 @@ TEST(FirstCall, EightThreadsRacingThroughEveryResolver) {
     });
 }
 
+// The SFMT instance is all zero at load: 352 zero words (doubles 0.0), then
+// the stream of SFMTgenRandomInitD(0, 0) from its start.
+TEST(FirstCall, UnseededSfmtInstance) {
+    in_fresh_child([] {
+        for (int n = 0; n < 100; ++n) ASSERT_EQ(SFMTgenRandomD(), 0.0);
+        for (int n = 0; n < 152; ++n) ASSERT_EQ(SFMTgenBRandomD(), 0u);
+        uint32_t after[8];
+        for (uint32_t &v : after) v = SFMTgenBRandomD();
+        SFMTgenRandomInitD(0, 0);
+        for (uint32_t v : after) EXPECT_EQ(SFMTgenBRandomD(), v);
+    });
+}
+
 // Read from the CPUID words by the test's own table, not the library's code.
 TEST(FirstCall, LevelAndBindingsMatchThisProcessor) {
     in_fresh_child([] {
