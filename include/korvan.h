@@ -221,18 +221,51 @@ KORVAN_API double MotherRandomD(void);
 KORVAN_API int32_t MotherIRandomD(int32_t min, int32_t max);
 KORVAN_API uint32_t MotherBRandomD(void);
 
-/* SFMT-11213, combined with the Mother generator when combine != 0. */
+/* SFMT-11213 (state of 352 words, renewed all at once), combined with the
+ * Mother generator by addition when combine != 0 (any non-zero value is 1).
+ * Alone, after SFMTgenRandomInitD(s, 0) the n-th SFMTgenBRandomD is the
+ * published SFMT-11213's n-th gen_rand32 output after init_gen_rand(s).
+ * Seeding from an array is this library's own mixing, not the published
+ * init_by_array.  Both builds and both code paths give the same streams.
+ *
+ * Seed before use.  An instance never seeded delivers 352 zero words (176
+ * doubles of 0.0) and then continues as if SFMTgenRandomInitD(0, 0) had
+ * been called at that point. */
 KORVAN_API void SFMTgenRandomInitD(uint32_t seed, int32_t combine);
+
+/* Reads seeds[0..count-1] only.  A count of 0 or below reads nothing and
+ * seeds as count 0. */
 KORVAN_API void SFMTgenRandomInitByArrayD(const uint32_t *seeds, int32_t count,
                                           int32_t combine);
+
+/* A double in [0, 1), a multiple of 2^-52, from the next two words (a
+ * single word left before a renewal is skipped). */
 KORVAN_API double SFMTgenRandomD(void);
+
+/* min + the high half of word * (max - min + 1): one word per call, drawn
+ * also when max < min, which gives INT32_MIN.  Every interval with
+ * min <= max is served; the full range INT32_MIN..INT32_MAX returns
+ * min + word, that is every 32-bit value equally often. */
 KORVAN_API int32_t SFMTgenIRandomD(int32_t min, int32_t max);
+
+/* Exactly uniform in [min, max] by rejection (fewer than two words per call
+ * on average); no word drawn when max <= min (INT32_MIN for max < min).
+ * The full range returns min + word. */
 KORVAN_API int32_t SFMTgenIRandomXD(int32_t min, int32_t max);
+
+/* The next 32-bit output. */
 KORVAN_API uint32_t SFMTgenBRandomD(void);
 
 /* Fills seeds[0..count-1] from the best physical source and returns its
  * code: 4 RDSEED, 3 RDRAND, 2 VIA store, 1 time-stamp counter (words 0 and 1
- * only, the rest 0), 0 no source (all 0), a source failure or count < 0. */
+ * only, the rest 0), 0 no source (all 0), a source failure or count < 0.
+ * The source is chosen on the first call from CPUID and kept.  korvan64
+ * reads RDSEED/RDRAND 64 bits at a time.  A read is retried up to 20 times;
+ * a read that reports success with every bit set counts as a failed
+ * attempt (processors have shipped whose RDRAND returns all ones forever).
+ * After a failure (code 0) the words before it are written, the rest left
+ * as they were; a negative count writes nothing.  Nothing past seeds[count-1]
+ * is ever written, also for odd counts. */
 KORVAN_API int32_t PhysicalSeedD(uint32_t seeds[], int32_t count);
 
 #ifdef __cplusplus
