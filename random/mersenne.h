@@ -8,10 +8,11 @@
 // four-word output buffer with their doubles beside them, so three calls in
 // four are a load and an index increment; it regenerates the state four
 // words at a time.  The scalar path tempers one word per call and delivers
-// it one call later.  Both deliver one stream after seeding from a number;
-// after seeding from an array the scalar stream starts one MT19937 output
-// earlier, because the two warm-ups differ by four draws while the SSE2
-// path's leading buffer holds four zeros instead of one.
+// it one call later.  Both deliver one stream after seeding from a number.
+// After seeding from an array the scalar stream starts one MT19937 output
+// earlier: both paths first deliver the cleared buffer (four zeros on the
+// SSE2 path, one on the scalar path) and the 624 freshly mixed words, and
+// the warm-ups, 629 and 625 draws, end one output apart.
 #pragma once
 #include <stdint.h>
 
