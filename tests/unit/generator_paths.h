@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 #include <stdint.h>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@ inline std::vector<GeneratorPath> runnable_generator_paths() {
     if (InstructionSet() >= kx::kLevelSse2) paths.push_back({"sse2", kx::kLevelSse2});
     return paths;
 }
+
+inline void PrintTo(const GeneratorPath &p, std::ostream *os) { *os << p.name << " (level " << p.level << ")"; }
 
 inline bool is_sse2(const GeneratorPath &p) { return p.level >= kx::kLevelSse2; }
 
