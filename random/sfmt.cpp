@@ -1,6 +1,8 @@
 // SFMT-11213: seeding, the scalar forms, the outputs and the six exports.
 #include "random/sfmt.h"
 
+#include <type_traits>
+
 #include "dispatch/level.h"
 #include "korvan.h"
 #include "random/conversions.h"
@@ -25,17 +27,20 @@ constexpr uint32_t f1(uint32_t x) { return (x ^ (x >> 27)) * 1664525u; }
 constexpr uint32_t f2(uint32_t x) { return (x ^ (x >> 27)) * 1566083941u; }
 constexpr uint32_t wrap(uint32_t i) { return i >= kSfmtWords ? i - kSfmtWords : i; }
 
-uint32_t mother_step(SfmtRecord &r, SfmtPath path) {
+template <SfmtPath path>
+uint32_t mother_step(SfmtRecord &r) {
     return sfmt_uses_sse2(r, path) ? sfmt_mother_sse2(r) : sfmt_mother_scalar(r);
 }
 
-void seed_record(SfmtRecord &r, uint32_t seed, int32_t combine, SfmtPath path);
+template <SfmtPath path>
+void seed_record(SfmtRecord &r, uint32_t seed, int32_t combine);
 
-void regenerate(SfmtRecord &r, SfmtPath path) {
+template <SfmtPath path>
+void regenerate(SfmtRecord &r) {
     if (r.masks[0] != kSfmtSeededMarker) {
         // Never seeded (the contract is to seed first): rather than zeros
         // forever, become the default stream from here on.
-        seed_record(r, kSfmtUnseededSeed, 0, path);
+        seed_record<path>(r, kSfmtUnseededSeed, 0);
         return;
     }
     if (sfmt_uses_sse2(r, path))
@@ -68,7 +73,8 @@ void certify_period(SfmtRecord &r) {
         }
 }
 
-void complete_seeding(SfmtRecord &r, SfmtPath path) {
+template <SfmtPath path>
+void complete_seeding(SfmtRecord &r) {
     for (int i = 0; i < 4; ++i) {
         r.factors[i].word = uint32_t(sfmt_constants.factors[i]);
         r.factors[i].upper = uint32_t(sfmt_constants.factors[i] >> 32);
@@ -80,12 +86,13 @@ void complete_seeding(SfmtRecord &r, SfmtPath path) {
     r.interval_length = 0;
 #endif
     certify_period(r);
-    if (r.combine) mother_step(r, path);
-    regenerate(r, path);
+    if (r.combine) mother_step<path>(r);
+    regenerate<path>(r);
     r.position = 0;
 }
 
-void seed_record(SfmtRecord &r, uint32_t seed, int32_t combine, SfmtPath path) {
+template <SfmtPath path>
+void seed_record(SfmtRecord &r, uint32_t seed, int32_t combine) {
     r.combine = combine != 0;
     uint32_t v = seed;
     r.w[0] = v;
@@ -94,11 +101,11 @@ void seed_record(SfmtRecord &r, uint32_t seed, int32_t combine, SfmtPath path) {
     r.newest = v = init_step(v, i++);
     for (int k = 2; k >= 0; --k) r.older[k].word = v = init_step(v, i++);
     r.carry = init_step(v, i);
-    complete_seeding(r, path);
+    complete_seeding<path>(r);
 }
 
-void seed_record_by_array(SfmtRecord &r, const uint32_t *seeds, int32_t count, int32_t combine,
-                          SfmtPath path) {
+template <SfmtPath path>
+void seed_record_by_array(SfmtRecord &r, const uint32_t *seeds, int32_t count, int32_t combine) {
     r.combine = combine != 0;
     const uint32_t n = count < 0 ? 0 : uint32_t(count);
     uint32_t v = n;
@@ -136,7 +143,7 @@ void seed_record_by_array(SfmtRecord &r, const uint32_t *seeds, int32_t count, i
         e = f2(e) + 4;
         r.carry = w[8] + e;
     }
-    complete_seeding(r, path);
+    complete_seeding<path>(r);
 }
 
 }  // namespace
@@ -180,39 +187,42 @@ uint32_t sfmt_mother_scalar(SfmtRecord &r) {
     return result;
 }
 
-bool sfmt_seed(void *block, uint32_t size, uint32_t seed, int32_t combine, SfmtPath path) {
+template <SfmtPath path>
+bool sfmt_seed(void *block, uint32_t size, uint32_t seed, int32_t combine) {
     if (size < kSfmtBlockBytes) return false;
-    seed_record(sfmt_record(block), seed, combine, path);
+    seed_record<path>(sfmt_record(block), seed, combine);
     return true;
 }
 
-bool sfmt_seed_by_array(void *block, uint32_t size, const uint32_t *seeds, int32_t count, int32_t combine,
-                        SfmtPath path) {
+template <SfmtPath path>
+bool sfmt_seed_by_array(void *block, uint32_t size, const uint32_t *seeds, int32_t count, int32_t combine) {
     if (size < kSfmtBlockBytes) return false;
-    seed_record_by_array(sfmt_record(block), seeds, count, combine, path);
+    seed_record_by_array<path>(sfmt_record(block), seeds, count, combine);
     return true;
 }
 
-uint32_t sfmt_next(void *block, SfmtPath path) {
+template <SfmtPath path>
+uint32_t sfmt_next(void *block) {
     SfmtRecord &r = sfmt_record(block);
     uint32_t word;
     if (r.position >= kSfmtStateBytes) {
-        regenerate(r, path);
+        regenerate<path>(r);
         word = r.w[0];
         r.position = 4;
     } else {
         word = r.w[r.position / 4];
         r.position += 4;
     }
-    if (r.combine) word += mother_step(r, path);
+    if (r.combine) word += mother_step<path>(r);
     return word;
 }
 
-double sfmt_double(void *block, SfmtPath path) {
+template <SfmtPath path>
+double sfmt_double(void *block) {
     SfmtRecord &r = sfmt_record(block);
     // A single leftover word is skipped, so the two words are consecutive.
     if (r.position >= kSfmtStateBytes - 4) {
-        regenerate(r, path);
+        regenerate<path>(r);
         r.position = 0;
     }
     const uint32_t *words = r.w + r.position / 4;
@@ -230,24 +240,65 @@ double sfmt_double(void *block, SfmtPath path) {
     return double_from_bits(kOneBits | v >> 12) - 1.0;
 }
 
-int32_t sfmt_irandom(void *block, int32_t min, int32_t max, SfmtPath path) {
-    return irandom<EmptyWhen::kMaxBelowMin>(sfmt_next(block, path), min, max);
+template <SfmtPath path>
+int32_t sfmt_irandom(void *block, int32_t min, int32_t max) {
+    return irandom<EmptyWhen::kMaxBelowMin>(sfmt_next<path>(block), min, max);
 }
 
-int32_t sfmt_irandomx(void *block, int32_t min, int32_t max, SfmtPath path) {
+template <SfmtPath path>
+int32_t sfmt_irandomx(void *block, int32_t min, int32_t max) {
     SfmtRecord &r = sfmt_record(block);
-    return irandomx({r.interval_length, r.interval_limit}, min, max, [&] { return sfmt_next(block, path); });
+    return irandomx({r.interval_length, r.interval_limit}, min, max, [&] { return sfmt_next<path>(block); });
+}
+
+// Every form of the core operations, for callers outside this file.
+#define KX_SFMT_FORMS(path)                                                                  \
+    template bool sfmt_seed<path>(void *, uint32_t, uint32_t, int32_t);                      \
+    template bool sfmt_seed_by_array<path>(void *, uint32_t, const uint32_t *, int32_t, int32_t); \
+    template uint32_t sfmt_next<path>(void *);                                               \
+    template double sfmt_double<path>(void *);                                               \
+    template int32_t sfmt_irandom<path>(void *, int32_t, int32_t);                           \
+    template int32_t sfmt_irandomx<path>(void *, int32_t, int32_t);
+KX_SFMT_FORMS(SfmtPath::kByLevel)
+KX_SFMT_FORMS(SfmtPath::kScalar)
+KX_SFMT_FORMS(SfmtPath::kSse2)
+#undef KX_SFMT_FORMS
+
+// The run-time choice of form, for tests.
+template <typename F>
+auto on_path(SfmtPath path, F &&f) {
+    switch (path) {
+    case SfmtPath::kScalar: return f(std::integral_constant<SfmtPath, SfmtPath::kScalar>{});
+    case SfmtPath::kSse2: return f(std::integral_constant<SfmtPath, SfmtPath::kSse2>{});
+    default: return f(std::integral_constant<SfmtPath, SfmtPath::kByLevel>{});
+    }
+}
+
+bool sfmt_seed(void *block, uint32_t size, uint32_t seed, int32_t combine, SfmtPath path) {
+    return on_path(path, [&](auto p) { return sfmt_seed<p()>(block, size, seed, combine); });
+}
+bool sfmt_seed_by_array(void *block, uint32_t size, const uint32_t *seeds, int32_t count, int32_t combine,
+                        SfmtPath path) {
+    return on_path(path, [&](auto p) { return sfmt_seed_by_array<p()>(block, size, seeds, count, combine); });
+}
+uint32_t sfmt_next(void *block, SfmtPath path) {
+    return on_path(path, [&](auto p) { return sfmt_next<p()>(block); });
+}
+double sfmt_double(void *block, SfmtPath path) {
+    return on_path(path, [&](auto p) { return sfmt_double<p()>(block); });
+}
+int32_t sfmt_irandom(void *block, int32_t min, int32_t max, SfmtPath path) {
+    return on_path(path, [&](auto p) { return sfmt_irandom<p()>(block, min, max); });
+}
+int32_t sfmt_irandomx(void *block, int32_t min, int32_t max, SfmtPath path) {
+    return on_path(path, [&](auto p) { return sfmt_irandomx<p()>(block, min, max); });
 }
 
 namespace {
 
 // The library-owned instance: 1536 bytes, aligned, all zero at load.
-struct alignas(16) SfmtInstance {
-    unsigned char below_fields[16];
-    SfmtRecord record;
-};
-static_assert(sizeof(SfmtInstance) == kSfmtBlockBytes);
-constinit SfmtInstance instance{};
+static_assert(sizeof(RecordBuffer<SfmtRecord>) == kSfmtBlockBytes);
+constinit RecordBuffer<SfmtRecord> instance{};
 
 }  // namespace
 

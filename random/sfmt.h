@@ -6,6 +6,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "random/record.h"
+
 namespace kx {
 
 inline constexpr uint32_t kSfmtBlockBytes = 1536;
@@ -57,9 +59,7 @@ static_assert(offsetof(SfmtRecord, interval_length) == 80 && offsetof(SfmtRecord
 static_assert(offsetof(SfmtRecord, masks) == 96 && offsetof(SfmtRecord, w) == 112);
 static_assert(16 + sizeof(SfmtRecord) == kSfmtBlockBytes, "the state ends with an aligned block");
 
-inline SfmtRecord &sfmt_record(void *block) {
-    return *reinterpret_cast<SfmtRecord *>((reinterpret_cast<uintptr_t>(block) & ~uintptr_t(15)) + 16);
-}
+inline SfmtRecord &sfmt_record(void *block) { return *place_record<SfmtRecord>(block); }
 
 // Which forms of the regeneration, the Mother step and the double run.
 // kByLevel is what the exports use: the level stored at seeding in the
@@ -89,15 +89,29 @@ double sfmt_double_sse2(SfmtRecord &r, const uint32_t *words);
 
 // Core operations on a block.  The seedings do nothing to a block smaller
 // than 1536 bytes and report it by returning false.  A negative count seeds
-// as count 0 and reads nothing.
-bool sfmt_seed(void *block, uint32_t size, uint32_t seed, int32_t combine,
-               SfmtPath path = SfmtPath::kByLevel);
+// as count 0 and reads nothing.  The exports name their form at compile
+// time (kByLevel), so the 64-bit library holds no scalar form; tests pick
+// one at run time through the overloads below.
+template <SfmtPath path = SfmtPath::kByLevel>
+bool sfmt_seed(void *block, uint32_t size, uint32_t seed, int32_t combine);
+template <SfmtPath path = SfmtPath::kByLevel>
+bool sfmt_seed_by_array(void *block, uint32_t size, const uint32_t *seeds, int32_t count, int32_t combine);
+template <SfmtPath path = SfmtPath::kByLevel>
+uint32_t sfmt_next(void *block);
+template <SfmtPath path = SfmtPath::kByLevel>
+double sfmt_double(void *block);
+template <SfmtPath path = SfmtPath::kByLevel>
+int32_t sfmt_irandom(void *block, int32_t min, int32_t max);
+template <SfmtPath path = SfmtPath::kByLevel>
+int32_t sfmt_irandomx(void *block, int32_t min, int32_t max);
+
+bool sfmt_seed(void *block, uint32_t size, uint32_t seed, int32_t combine, SfmtPath path);
 bool sfmt_seed_by_array(void *block, uint32_t size, const uint32_t *seeds, int32_t count, int32_t combine,
-                        SfmtPath path = SfmtPath::kByLevel);
-uint32_t sfmt_next(void *block, SfmtPath path = SfmtPath::kByLevel);
-double sfmt_double(void *block, SfmtPath path = SfmtPath::kByLevel);
-int32_t sfmt_irandom(void *block, int32_t min, int32_t max, SfmtPath path = SfmtPath::kByLevel);
-int32_t sfmt_irandomx(void *block, int32_t min, int32_t max, SfmtPath path = SfmtPath::kByLevel);
+                        SfmtPath path);
+uint32_t sfmt_next(void *block, SfmtPath path);
+double sfmt_double(void *block, SfmtPath path);
+int32_t sfmt_irandom(void *block, int32_t min, int32_t max, SfmtPath path);
+int32_t sfmt_irandomx(void *block, int32_t min, int32_t max, SfmtPath path);
 
 // What an unseeded record turns into when its regeneration finds the marker
 // missing: the stream of this seed, alone.

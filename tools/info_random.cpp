@@ -60,10 +60,22 @@ std::string sfmt_array() {
     return first_words(SFMTgenBRandomD, want, 3);
 }
 
-// Hook: the Mersenne and Mother generators add their rows here once they
-// are built, e.g. {"Mother", mother_check} seeding MotherRandomInitD(0) and
-// expecting 1445749771, 2509506533, 1448685498.
+std::string mersenne() {
+    // MT19937 seeded with 0, from its output 37 on.
+    static const uint32_t want[] = {602801999u, 3736673711u, 3736996288u};
+    MersenneRandomInitD(0);
+    return first_words(MersenneBRandomD, want, 3);
+}
+
+std::string mother() {
+    static const uint32_t want[] = {1445749771u, 2509506533u, 1448685498u};
+    MotherRandomInitD(0);
+    return first_words(MotherBRandomD, want, 3);
+}
+
 const Check kChecks[] = {
+    {"Mersenne", mersenne},
+    {"Mother", mother},
     {"SFMT", sfmt_alone},
     {"SFMT+Mother", sfmt_combined},
     {"SFMT array", sfmt_array},

@@ -17,7 +17,7 @@ struct SeedSourceReport {
 SeedSourceReport seed_source();
 
 // One line: every generator's check with "ok" or what it got instead, e.g.
-// "SFMT ok, SFMT+Mother ok, SFMT array ok".  Reseeds the library-owned
+// "Mersenne ok, Mother ok, SFMT ok, ...".  Reseeds the library-owned
 // instances.
 std::string generator_self_check();
 
