@@ -1,10 +1,15 @@
 # make       builds korvan64 and korvan32 and runs korvan-info (64-bit)
-# make test  builds everything and runs every test, natively in both builds
-#            and on the emulated processors
+# make test  builds everything and runs every test: natively in both builds
+#            (the 64-bit one also under valgrind), on the emulated
+#            processors, under AddressSanitizer + UndefinedBehaviorSanitizer
+#            and ThreadSanitizer, and each fuzz target briefly over its corpus
+# make fuzz  runs each fuzz target for FUZZ_SECONDS (default 60)
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS = $(notdir $(wildcard tests/fuzz/corpus/*))
 
-.PHONY: all build test deps clean
+.PHONY: all build test deps clean asan tsan fuzz-build fuzz
 
 all: build
 	build/64/tools/korvan-info
@@ -18,9 +23,39 @@ build: deps
 	cmake --build build/64 -j $(JOBS)
 	cmake --build build/32 -j $(JOBS)
 
-test: build
+# The library's objects and the tests, instrumented, in trees of their own.
+asan: deps
+	cmake -S . -B build/asan -DKORVAN_BITS=64 -DKORVAN_SANITIZE=address,undefined $(CMAKE_FLAGS) >/dev/null
+	cmake --build build/asan -j $(JOBS) --target korvan_tests first_call_test
+
+tsan: deps
+	cmake -S . -B build/tsan -DKORVAN_BITS=64 -DKORVAN_SANITIZE=thread $(CMAKE_FLAGS) >/dev/null
+	cmake --build build/tsan -j $(JOBS) --target first_call_test
+
+# The fuzz targets need clang's libFuzzer; the library's objects are built
+# by clang too, from the same sources.
+fuzz-build: deps
+	CC=clang CXX=clang++ cmake -S . -B build/fuzz -DKORVAN_BITS=64 -DKORVAN_FUZZ=ON \
+	  -DKORVAN_SANITIZE=address,undefined $(CMAKE_FLAGS) >/dev/null
+	cmake --build build/fuzz -j $(JOBS)
+
+test: build asan tsan fuzz-build
 	cd build/64 && ctest --output-on-failure -j $(JOBS)
 	cd build/32 && ctest --output-on-failure -j $(JOBS)
+	cd build/asan && ctest --output-on-failure -j $(JOBS)
+	cd build/tsan && ctest --output-on-failure -j $(JOBS)
+	cd build/fuzz && ctest --output-on-failure -j $(JOBS)
+
+# Long runs.  New inputs go to build/fuzz/work/<target>; a crashing input is
+# written to tests/fuzz/corpus/<target>/, where, once committed, every later
+# make test replays it.
+fuzz: fuzz-build
+	@for t in $(FUZZ_TARGETS); do \
+	  echo "== $$t, $(FUZZ_SECONDS) s"; \
+	  mkdir -p build/fuzz/work/$$t; \
+	  build/fuzz/tests/fuzz/$${t}_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	    -artifact_prefix=tests/fuzz/corpus/$$t/ build/fuzz/work/$$t tests/fuzz/corpus/$$t || exit 1; \
+	done
 
 clean:
 	rm -rf build
