@@ -7,7 +7,6 @@
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS = $(notdir $(wildcard tests/fuzz/corpus/*))
 
 .PHONY: all build test deps clean asan tsan fuzz-build fuzz
 
@@ -50,10 +49,12 @@ test: build asan tsan fuzz-build
 # written to tests/fuzz/corpus/<target>/, where, once committed, every later
 # make test replays it.
 fuzz: fuzz-build
-	@for t in $(FUZZ_TARGETS); do \
+	@for f in build/fuzz/tests/fuzz/*_fuzz; do \
+	  t=$$(basename $$f _fuzz); \
 	  echo "== $$t, $(FUZZ_SECONDS) s"; \
+	  mkdir -p tests/fuzz/corpus/$$t; \
 	  mkdir -p build/fuzz/work/$$t; \
-	  build/fuzz/tests/fuzz/$${t}_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	  $$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
 	    -artifact_prefix=tests/fuzz/corpus/$$t/ build/fuzz/work/$$t tests/fuzz/corpus/$$t || exit 1; \
 	done
 
