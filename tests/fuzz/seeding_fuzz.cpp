@@ -6,6 +6,7 @@
 // Input: one control byte (bit 0: SFMT combine; bit 1: a negative count for
 // the Mersenne Twister; the SFMT's negative counts are left to the
 // implementation, so they are not fuzzed), then the words.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

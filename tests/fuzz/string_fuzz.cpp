@@ -4,6 +4,7 @@
 // of that prefix.
 #include "fuzz/string_fuzz.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
