@@ -2,13 +2,13 @@
 # make test  builds everything and runs every test: natively in both builds
 #            (the 64-bit one also under valgrind), on the emulated
 #            processors, under AddressSanitizer + UndefinedBehaviorSanitizer
-#            and ThreadSanitizer, and each fuzz target briefly over its corpus
+#            (both builds) and ThreadSanitizer, and each fuzz target briefly over its corpus
 # make fuzz  runs each fuzz target for FUZZ_SECONDS (default 60)
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 60
 
-.PHONY: all build test deps clean asan tsan fuzz-build fuzz
+.PHONY: all build test deps clean asan asan32 tsan fuzz-build fuzz
 
 all: build
 	build/64/tools/korvan-info
@@ -23,6 +23,13 @@ build: deps
 	cmake --build build/32 -j $(JOBS)
 
 # The library's objects and the tests, instrumented, in trees of their own.
+# The 32-bit code paths (the early processor tests, the generators' scalar
+# paths) under the same sanitizers.
+asan32: deps
+	cmake -S . -B build/asan32 -DCMAKE_TOOLCHAIN_FILE=cmake/i686-linux.cmake \
+	  -DKORVAN_SANITIZE=address,undefined $(CMAKE_FLAGS) >/dev/null
+	cmake --build build/asan32 -j $(JOBS) --target korvan_tests first_call_test
+
 asan: deps
 	cmake -S . -B build/asan -DKORVAN_BITS=64 -DKORVAN_SANITIZE=address,undefined $(CMAKE_FLAGS) >/dev/null
 	cmake --build build/asan -j $(JOBS) --target korvan_tests first_call_test
@@ -38,10 +45,11 @@ fuzz-build: deps
 	  -DKORVAN_SANITIZE=address,undefined $(CMAKE_FLAGS) >/dev/null
 	cmake --build build/fuzz -j $(JOBS)
 
-test: build asan tsan fuzz-build
+test: build asan asan32 tsan fuzz-build
 	cd build/64 && ctest --output-on-failure -j $(JOBS)
 	cd build/32 && ctest --output-on-failure -j $(JOBS)
 	cd build/asan && ctest --output-on-failure -j $(JOBS)
+	cd build/asan32 && ctest --output-on-failure -j $(JOBS)
 	cd build/tsan && ctest --output-on-failure -j $(JOBS)
 	cd build/fuzz && ctest --output-on-failure -j $(JOBS)
 
