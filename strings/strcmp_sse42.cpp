@@ -1,5 +1,6 @@
 #include "strings/block_load.h"
 #include "strings/pcmpistr.h"
+#include "strings/sanitizer.h"
 #include "strings/strings.h"
 
 namespace kx {
@@ -8,7 +9,7 @@ namespace kx {
 // Control 0x18: unsigned bytes, equal each, negated: a set bit marks a
 // position where the bytes differ or exactly one string has ended.  A
 // terminator in a alone sets a bit, so only b's needs testing.
-__attribute__((target("sse4.2"))) int32_t strcmp_sse42(const char *a, const char *b) {
+KX_BLOCK_READS __attribute__((target("sse4.2"))) int32_t strcmp_sse42(const char *a, const char *b) {
     constexpr int kEqualEachNegated = 0x18;
     for (size_t k = 0;; k += 16) {
         bool any, b_ends, a_ends, bit0;

@@ -1,5 +1,6 @@
 #include "strings/block_load.h"
 #include "strings/pcmpistr.h"
+#include "strings/sanitizer.h"
 #include "strings/strings.h"
 
 namespace kx {
@@ -35,7 +36,7 @@ __attribute__((target("sse4.2"), always_inline)) inline bool occurs_at(const cha
 // Sixteen starting positions ruled out or made candidates per PCMPISTRM; the
 // needle's first 16 bytes are the pattern for the whole scan.  Candidates
 // are verified lowest first, so the first success is the first occurrence.
-__attribute__((target("sse4.2"))) char *strstr_sse42(const char *haystack, const char *needle) {
+KX_BLOCK_READS __attribute__((target("sse4.2"))) char *strstr_sse42(const char *haystack, const char *needle) {
     const __m128i pattern = load_block(needle);
     for (size_t p = 0;; p += 16) {
         bool any, h_ends, n_ends, bit0;

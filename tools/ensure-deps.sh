@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, when run as
 # root; otherwise names the missing ones and stops.
 set -euo pipefail
-packages=(cmake make g++ g++-multilib qemu-user libgtest-dev googletest pkgconf)
+packages=(cmake make g++ g++-multilib qemu-user libgtest-dev googletest pkgconf python3 valgrind clang libclang-rt-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
