@@ -1,6 +1,5 @@
 // Kx_strtolower, Kx_strtoupper (in place: the terminator and the bytes after
-// it must stay) and strcount_UTF8, on a.  The variant lists' names follow
-// dispatch/string_slots.h (strcmp_variants); adjust them here if they differ.
+// it must stay) and strcount_UTF8, on a.
 #include "dispatch/string_slots.h"
 #include "fuzz/string_fuzz.h"
 #include "korvan.h"

@@ -1,6 +1,5 @@
 // Kx_strstr, Kx_strspn, Kx_strcspn and strCountInSet: a is the haystack or
-// the string, b the needle or the set.  The variant lists' names follow
-// dispatch/string_slots.h (strcmp_variants); adjust them here if they differ.
+// the string, b the needle or the set.
 #include <cstring>
 
 #include "dispatch/string_slots.h"
