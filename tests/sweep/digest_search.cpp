@@ -5,27 +5,10 @@
 
 #include "korvan.h"
 #include "support/guard_page.h"
+#include "support/reference.h"
 #include "sweep/digest.h"
 
 namespace {
-
-bool in_set(char c, const char *set) {
-    for (; *set; ++set)
-        if (*set == c) return true;
-    return false;
-}
-
-size_t plain_span(const char *s, const char *set, bool inside) {
-    size_t n = 0;
-    while (s[n] && in_set(s[n], set) == inside) ++n;
-    return n;
-}
-
-size_t plain_count(const char *s, const char *set) {
-    size_t n = 0;
-    for (; *s; ++s) n += in_set(*s, set);
-    return n;
-}
 
 bool search(kxdigest::Sink &sink) {
     kxtest::GuardedPages ps, pt;
@@ -53,9 +36,9 @@ bool search(kxdigest::Sink &sink) {
         const char *found = Kx_strstr(x, y);
         const char *want = std::strstr(x, y);
         check("Kx_strstr", n, found ? uint64_t(found - x) : ~0ull, want ? uint64_t(want - x) : ~0ull);
-        check("Kx_strspn", n, Kx_strspn(x, y), plain_span(x, y, true));
-        check("Kx_strcspn", n, Kx_strcspn(x, y), plain_span(x, y, false));
-        check("strCountInSet", n, strCountInSet(x, y), plain_count(x, y));
+        check("Kx_strspn", n, Kx_strspn(x, y), kxtest::plain_strspn(x, y));
+        check("Kx_strcspn", n, Kx_strcspn(x, y), kxtest::plain_strcspn(x, y));
+        check("strCountInSet", n, strCountInSet(x, y), kxtest::plain_count_in_set(x, y));
     }
     return ok;
 }

@@ -13,18 +13,13 @@
 #include "support/guard_page.h"
 #include "support/placement.h"
 #include "support/random_strings.h"
+#include "support/reference.h"
 #include "support/variants.h"
 
 namespace {
 
 bool is_source_letter(char c, bool upper) {
     return upper ? (c >= 'a' && c <= 'z') : (c >= 'A' && c <= 'Z');
-}
-
-std::string reference(std::string s, bool upper) {
-    for (char &c : s)
-        if (is_source_letter(c, upper)) c = char(c ^ 0x20);
-    return s;
 }
 
 struct CaseVariant {
@@ -63,7 +58,7 @@ class CaseConversion : public ::testing::TestWithParam<CaseVariant> {
         const size_t size = size_t(pages_.end() - pages_.begin());
         std::string expected(pages_.begin(), size);
         const size_t at = size_t(str - pages_.begin());
-        expected.replace(at, s.size(), reference(s, GetParam().upper));
+        expected.replace(at, s.size(), kxtest::plain_case(s, GetParam().upper));
         GetParam().variant.fn(str);
         ASSERT_EQ(std::memcmp(pages_.begin(), expected.data(), size), 0)
             << "string=" << s << " became " << str << " choice=" << choice;
@@ -124,7 +119,7 @@ TEST_P(CaseConversion, WritesNothingPastTheLastChangedByte) {
         ASSERT_EQ(mprotect(read_only, page, PROT_READ), 0);
         GetParam().variant.fn(str);
         ASSERT_EQ(mprotect(read_only, page, PROT_READ | PROT_WRITE), 0);
-        ASSERT_EQ(std::string(str), reference(s, upper)) << "string=" << s;
+        ASSERT_EQ(std::string(str), kxtest::plain_case(s, upper)) << "string=" << s;
     };
 
     kxtest::StringMaker maker(5);

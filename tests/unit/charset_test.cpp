@@ -10,6 +10,7 @@
 #include "support/guard_page.h"
 #include "support/placement.h"
 #include "support/random_strings.h"
+#include "support/reference.h"
 #include "support/variants.h"
 
 namespace {
@@ -17,13 +18,10 @@ namespace {
 enum Function { kSpan, kComplementSpan, kCount };
 
 size_t reference(Function f, const std::string &str, const std::string &set) {
-    size_t i = 0, count = 0;
-    for (; i < str.size(); ++i) {
-        const bool member = set.find(str[i]) != std::string::npos;
-        if ((f == kSpan && !member) || (f == kComplementSpan && member)) return i;
-        count += member;
-    }
-    return f == kCount ? count : i;
+    const char *s = str.c_str(), *t = set.c_str();
+    return f == kSpan             ? kxtest::plain_strspn(s, t)
+           : f == kComplementSpan ? kxtest::plain_strcspn(s, t)
+                                  : kxtest::plain_count_in_set(s, t);
 }
 
 struct SetScanVariant {
