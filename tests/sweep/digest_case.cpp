@@ -6,6 +6,7 @@
 
 #include "korvan.h"
 #include "support/guard_page.h"
+#include "support/random_strings.h"
 #include "support/reference.h"
 #include "sweep/digest.h"
 
@@ -14,14 +15,14 @@ namespace {
 bool case_and_utf8(kxdigest::Sink &sink) {
     kxtest::GuardedPages pages;
     const size_t page = size_t(pages.end() - pages.begin()) / 2;
-    kxdigest::Inputs in(30);
+    kxtest::StringMaker in(30);
     bool ok = true;
     auto fail = [&](const char *what, unsigned n) {
         if (ok) std::fprintf(stderr, "case: %s wrong for string %u\n", what, n);
         ok = false;
     };
     for (unsigned n = 0; n < 3000; ++n) {
-        const std::string s = in.string(80);
+        const std::string s = in.make(80);
         const size_t where = n % 3, offset = in.next() % 16;
         for (int upper = 0; upper < 2; ++upper) {
             char *p = where == 0 ? pages.place_at_end(s)

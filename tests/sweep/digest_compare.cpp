@@ -4,6 +4,7 @@
 
 #include "korvan.h"
 #include "support/guard_page.h"
+#include "support/random_strings.h"
 #include "support/reference.h"
 #include "sweep/digest.h"
 
@@ -12,10 +13,10 @@ namespace {
 bool compare(kxdigest::Sink &sink) {
     kxtest::GuardedPages pa, pb;
     const size_t page = size_t(pa.end() - pa.begin()) / 2;
-    kxdigest::Inputs in(10);
+    kxtest::StringMaker in(10);
     bool ok = true;
     for (unsigned n = 0; n < 3000; ++n) {
-        const std::string a = in.string(70);
+        const std::string a = in.make(70);
         const std::string b = in.variation(a);
         const size_t oa = in.next() % 16, ob = in.next() % 16;
         const char *x = n % 3 == 0 ? pa.place_at_end(a) : pa.place_at((n % 3 == 1 ? 0 : page - 16) + oa, a);

@@ -5,6 +5,7 @@
 
 #include "korvan.h"
 #include "support/guard_page.h"
+#include "support/random_strings.h"
 #include "support/reference.h"
 #include "sweep/digest.h"
 
@@ -13,7 +14,7 @@ namespace {
 bool search(kxdigest::Sink &sink) {
     kxtest::GuardedPages ps, pt;
     const size_t page = size_t(ps.end() - ps.begin()) / 2;
-    kxdigest::Inputs in(20);
+    kxtest::StringMaker in(20);
     bool ok = true;
     auto check = [&](const char *what, unsigned n, uint64_t got, uint64_t want) {
         sink.add(got);
@@ -24,11 +25,11 @@ bool search(kxdigest::Sink &sink) {
         }
     };
     for (unsigned n = 0; n < 3000; ++n) {
-        const std::string s = in.string(80);
+        const std::string s = in.make(80);
         // Needles and sets: a piece of s (often a match), or a fresh string
         // long enough to need several 16-byte chunks.
         std::string t = in.next() % 2 && !s.empty() ? s.substr(in.next() % s.size(), in.next() % 20)
-                                                   : in.string(40);
+                                                   : in.make(40);
         if (in.next() % 4 == 0) t = in.variation(t);
         const size_t where = n % 3, os = in.next() % 16, ot = in.next() % 16;
         const char *x = where == 0 ? ps.place_at_end(s) : ps.place_at((where == 1 ? 0 : page - 16) + os, s);
