@@ -1,5 +1,6 @@
-// The generator paths a test can drive on this processor, and caller-style
-// buffers that hold a record at a chosen misalignment.
+// The generator paths a test can drive on this processor, caller-style
+// buffers that hold a record at a chosen misalignment, and the check of a
+// generator's published first outputs.
 #pragma once
 #include <gtest/gtest.h>
 #include <stdint.h>
