@@ -6,6 +6,7 @@
 
 #include "korvan.h"
 #include "support/guard_page.h"
+#include "support/placement.h"
 #include "support/random_strings.h"
 #include "support/reference.h"
 #include "sweep/digest.h"
@@ -14,7 +15,6 @@ namespace {
 
 bool case_and_utf8(kxdigest::Sink &sink) {
     kxtest::GuardedPages pages;
-    const size_t page = size_t(pages.end() - pages.begin()) / 2;
     kxtest::StringMaker in(30);
     bool ok = true;
     auto fail = [&](const char *what, unsigned n) {
@@ -23,19 +23,19 @@ bool case_and_utf8(kxdigest::Sink &sink) {
     };
     for (unsigned n = 0; n < 3000; ++n) {
         const std::string s = in.make(80);
-        const size_t where = n % 3, offset = in.next() % 16;
+        const uint32_t where = n % 3, choice = where + 3 * (in.next() % 16);
         for (int upper = 0; upper < 2; ++upper) {
-            char *p = where == 0 ? pages.place_at_end(s)
-                                 : pages.place_at((where == 1 ? 0 : page - 16) + offset, s);
+            char *p = kxtest::place(pages, s, choice);
             if (where != 0) std::memset(p + s.size() + 1, 'Q', 16);  // must stay as it is
             upper ? Kx_strtoupper(p) : Kx_strtolower(p);
             const std::string got(p, s.size());
             if (got != kxtest::plain_case(s, upper) || p[s.size()] != 0)
                 fail(upper ? "Kx_strtoupper" : "Kx_strtolower", n);
-            if (where != 0 && std::string(p + s.size() + 1, 16) != std::string(16, 'Q')) fail("bytes after the terminator", n);
+            if (where != 0 && std::string(p + s.size() + 1, 16) != std::string(16, 'Q'))
+                fail("bytes after the terminator", n);
             for (char c : got) sink.add(uint8_t(c));
         }
-        const char *p = where == 0 ? pages.place_at_end(s) : pages.place_at((where == 1 ? 0 : page - 16) + offset, s);
+        const char *p = kxtest::place(pages, s, choice);
         const size_t count = strcount_UTF8(p);
         sink.add(count);
         if (count != kxtest::plain_utf8_count(s.c_str())) fail("strcount_UTF8", n);

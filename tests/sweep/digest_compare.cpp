@@ -4,6 +4,7 @@
 
 #include "korvan.h"
 #include "support/guard_page.h"
+#include "support/placement.h"
 #include "support/random_strings.h"
 #include "support/reference.h"
 #include "sweep/digest.h"
@@ -12,15 +13,14 @@ namespace {
 
 bool compare(kxdigest::Sink &sink) {
     kxtest::GuardedPages pa, pb;
-    const size_t page = size_t(pa.end() - pa.begin()) / 2;
     kxtest::StringMaker in(10);
     bool ok = true;
     for (unsigned n = 0; n < 3000; ++n) {
         const std::string a = in.make(70);
         const std::string b = in.variation(a);
         const size_t oa = in.next() % 16, ob = in.next() % 16;
-        const char *x = n % 3 == 0 ? pa.place_at_end(a) : pa.place_at((n % 3 == 1 ? 0 : page - 16) + oa, a);
-        const char *y = n % 3 == 0 ? pb.place_at_end(b) : pb.place_at((n % 3 == 1 ? 0 : page - 16) + ob, b);
+        const char *x = kxtest::place(pa, a, uint32_t(n % 3 + 3 * oa));
+        const char *y = kxtest::place(pb, b, uint32_t(n % 3 + 3 * ob));
         const int32_t r[] = {Kx_strcmp(x, y), Kx_strcmp(y, x), Kx_stricmp(x, y), Kx_stricmp(y, x)};
         const int32_t want[] = {kxtest::plain_strcmp(x, y), kxtest::plain_strcmp(y, x),
                                 kxtest::plain_stricmp(x, y), kxtest::plain_stricmp(y, x)};

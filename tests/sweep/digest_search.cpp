@@ -5,6 +5,7 @@
 
 #include "korvan.h"
 #include "support/guard_page.h"
+#include "support/placement.h"
 #include "support/random_strings.h"
 #include "support/reference.h"
 #include "sweep/digest.h"
@@ -13,7 +14,6 @@ namespace {
 
 bool search(kxdigest::Sink &sink) {
     kxtest::GuardedPages ps, pt;
-    const size_t page = size_t(ps.end() - ps.begin()) / 2;
     kxtest::StringMaker in(20);
     bool ok = true;
     auto check = [&](const char *what, unsigned n, uint64_t got, uint64_t want) {
@@ -32,8 +32,8 @@ bool search(kxdigest::Sink &sink) {
                                                    : in.make(40);
         if (in.next() % 4 == 0) t = in.variation(t);
         const size_t where = n % 3, os = in.next() % 16, ot = in.next() % 16;
-        const char *x = where == 0 ? ps.place_at_end(s) : ps.place_at((where == 1 ? 0 : page - 16) + os, s);
-        const char *y = where == 0 ? pt.place_at_end(t) : pt.place_at((where == 1 ? 0 : page - 16) + ot, t);
+        const char *x = kxtest::place(ps, s, uint32_t(where + 3 * os));
+        const char *y = kxtest::place(pt, t, uint32_t(where + 3 * ot));
         const char *found = Kx_strstr(x, y);
         const char *want = std::strstr(x, y);
         check("Kx_strstr", n, found ? uint64_t(found - x) : ~0ull, want ? uint64_t(want - x) : ~0ull);

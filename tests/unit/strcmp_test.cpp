@@ -6,6 +6,7 @@
 #include "korvan.h"
 #include "support/emulation.h"
 #include "support/guard_page.h"
+#include "support/placement.h"
 #include "support/random_strings.h"
 #include "support/reference.h"
 #include "support/variants.h"
@@ -49,7 +50,6 @@ TEST_P(Strcmp, EdgeCases) {
 TEST_P(Strcmp, MatchesReferenceAgainstGuardPage) {
     kxtest::GuardedPages pa, pb;
     kxtest::StringMaker maker(1234);
-    const size_t page = size_t(pa.end() - pa.begin()) / 2;
     const unsigned rounds = kxtest::iterations(20000);
     for (unsigned n = 0; n < rounds; ++n) {
         const std::string a = maker.make(70);
@@ -57,12 +57,8 @@ TEST_P(Strcmp, MatchesReferenceAgainstGuardPage) {
         const int32_t expected = kxtest::plain_strcmp(a.c_str(), b.c_str());
         const unsigned where = n % 3;
         const size_t offset_a = maker.next() % 16, offset_b = maker.next() % 16;
-        const char *x = where == 0 ? pa.place_at_end(a)
-                        : where == 1 ? pa.place_at(offset_a, a)
-                                     : pa.place_at(page - 16 + offset_a, a);
-        const char *y = where == 0 ? pb.place_at_end(b)
-                        : where == 1 ? pb.place_at(offset_b, b)
-                                     : pb.place_at(page - 16 + offset_b, b);
+        const char *x = kxtest::place(pa, a, uint32_t(where + 3 * offset_a));
+        const char *y = kxtest::place(pb, b, uint32_t(where + 3 * offset_b));
         ASSERT_EQ(GetParam().fn(x, y), expected) << "a=" << a << " b=" << b << " where=" << where;
     }
 }
