@@ -20,6 +20,11 @@ set(KORVAN_INSTALL_CMAKEDIR ${CMAKE_INSTALL_DATADIR}/cmake/korvan
 install(FILES ${PROJECT_SOURCE_DIR}/include/korvan.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 
+# For users' own valgrind runs: the SSE4.2 variants' block reads past a
+# terminator, and nothing else.
+install(FILES ${PROJECT_SOURCE_DIR}/tests/valgrind.supp
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/korvan RENAME korvan.supp)
+
 install(TARGETS ${KORVAN_LIB} EXPORT ${KORVAN_LIB}Targets
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 

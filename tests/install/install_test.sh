@@ -22,7 +22,7 @@ quiet() {
 cache() { sed -n "s/^$2:[A-Z]*=//p" "$1/CMakeCache.txt"; }
 
 builds=() bits_of=() libdir_of=()
-expected_files=(include/korvan.h)
+expected_files=(include/korvan.h share/korvan/korvan.supp)
 for tree in "$@"; do
   [ -f "$tree/CMakeCache.txt" ] || fail "$tree is not a configured build tree"
   bits=$(cache "$tree" KORVAN_BITS) libdir=$(cache "$tree" CMAKE_INSTALL_LIBDIR)
