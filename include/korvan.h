@@ -2,9 +2,23 @@
  * korvan: processor-tuned string, processor-query, integer and random-number
  * routines for x86 and x86-64.
  *
- * One header for both deliverables, korvan32 (32-bit x86, cdecl) and korvan64
- * (x86-64).  Usable from C99 and C++.  The library links against nothing,
- * runs no code at load and keeps all its state in its own static data.
+ * One header for both libraries, korvan64 (x86-64) and korvan32 (32-bit x86,
+ * cdecl), usable from C99 and C++.  Link with -lkorvan64 or -lkorvan32, through
+ * pkg-config (korvan64, korvan32) or through CMake (find_package(korvan),
+ * targets korvan::korvan64 and korvan::korvan32).  The libraries link against
+ * nothing, run no code at load and keep all their state in their own static
+ * data.  Their SONAME is libkorvan64.so.1 / libkorvan32.so.1, and every
+ * function carries the symbol version KORVAN_1.
+ *
+ * Errors: no function checks its arguments beyond what its comment says (a
+ * string is never NULL, a pointer names memory of the stated size), nothing
+ * is logged, and the only error reports are in-band values:
+ *   0x80000000 (INT32_MIN)  the generators' interval functions, for an
+ *                           interval they treat as empty;
+ *   method code 0           PhysicalSeedD, when it gave no physical seed;
+ *   INT32_MIN               RoundD and RoundF, for a value with no int32
+ *                           (out of range, NaN, infinite): the processor's
+ *                           integer-indefinite value.
  *
  * Dispatched functions (the eight string functions below that have an SSE4.2
  * variant, and PhysicalSeedD) choose their variant on their first call and
@@ -13,7 +27,8 @@
  * Threads: no function takes a lock.  String, division, rounding and
  * processor functions may be called from any number of threads.  The
  * generator instances and the ProcessorName buffer are shared: callers
- * serialise their calls on one generator.
+ * serialise their calls on one generator, and read a ProcessorName text only
+ * until the next call.
  */
 #ifndef KORVAN_H
 #define KORVAN_H
@@ -32,7 +47,8 @@ extern "C" {
 #endif
 
 /* ---------------------------------------------------------------------------
- * Processor
+ * Processor: what this processor and operating system offer, and raw access
+ * to CPUID and the time-stamp counter.  None of these reports an error.
  * ------------------------------------------------------------------------- */
 
 /* Instruction-set level of this processor and operating system, 0 to 16
@@ -43,21 +59,38 @@ extern "C" {
 KORVAN_API int32_t InstructionSet(void);
 
 /* Writes the vendor code (1 Intel, 2 AMD, 3 VIA, 4 Cyrix, 5 NexGen, 0 other
- * or no CPUID), the family and the model (extended fields always added)
- * through the non-null pointers.  Always returns 0. */
+ * or no CPUID), the family and the model through the non-null pointers;
+ * family and model always include the extended fields, whatever the base
+ * family.  In korvan32 a processor without CPUID gives 0, 0, 0, and one whose
+ * CPUID leaf 0 reports no higher leaf its vendor code with family and model
+ * 0.  Always returns 0. */
 KORVAN_API int32_t CpuType(int32_t *vendor, int32_t *family, int32_t *model);
 
-/* The brand text (or the vendor string) followed by " Family xxH Model xxH",
- * in a library-owned 80-byte buffer that the next call overwrites. */
+/* The 48-byte brand text, up to its first zero and otherwise unchanged
+ * (leading and trailing spaces kept), or the 12-character vendor
+ * identification when its highest extended leaf is below 0x80000004, then
+ * " Family xxH Model xxH" (low 8 bits of each, in hex): at most 68
+ * characters.  A brand with no zero byte gives up its 48th character to the
+ * suffix.  In korvan32, "80386 or 80486" without CPUID or when leaf 0 reports
+ * no higher leaf.  The text lies in one library-owned buffer that every call
+ * rewrites and returns; calls from several threads must be serialised, or
+ * the text copied. */
 KORVAN_API const char *ProcessorName(void);
 
-/* Executes CPUID(leaf, subleaf) and stores EAX, EBX, ECX, EDX in abcd[0..3]. */
+/* Executes CPUID(leaf, subleaf) and stores EAX, EBX, ECX, EDX in abcd[0..3].
+ * Neither the presence of CPUID nor the leaf is checked: an unsupported leaf
+ * gives whatever the processor answers. */
 KORVAN_API void cpuid_ex(uint32_t abcd[4], uint32_t leaf, uint32_t subleaf);
 
-/* The time-stamp counter, all 64 bits, serialised by CPUID before and after. */
+/* The time-stamp counter, all 64 bits in both builds, read between two
+ * CPUID instructions so that the code before has finished and the code after
+ * has not begun.  Assumes CPUID and RDTSC exist (a processor without them
+ * raises an invalid-opcode fault, SIGILL). */
 KORVAN_API uint64_t ReadTSC(void);
 
-/* Executes the breakpoint instruction (INT3), then returns to the caller. */
+/* Executes the breakpoint instruction (INT3); when a debugger or a SIGTRAP
+ * handler lets execution go on, returns to the caller.  With neither, the
+ * default action of SIGTRAP ends the process. */
 KORVAN_API void Kx_DebugBreak(void);
 
 /* ---------------------------------------------------------------------------
@@ -73,41 +106,60 @@ KORVAN_API int32_t Kx_strcmp(const char *a, const char *b);
 /* As Kx_strcmp with A-Z folded to a-z first (bytes above 0x7F unchanged). */
 KORVAN_API int32_t Kx_stricmp(const char *a, const char *b);
 
-/* First occurrence of needle in haystack, or NULL; an empty needle gives
- * haystack. */
+/* First occurrence of needle in haystack (a pointer into haystack), or
+ * NULL.  Bytes match when equal, without case folding; a match never covers
+ * the haystack's terminator.  An empty needle gives haystack, also when the
+ * haystack is empty. */
 KORVAN_API char *Kx_strstr(const char *haystack, const char *needle);
+
+/* The set is a zero-terminated string of any length whose bytes are the
+ * members; order and repeats do not matter, the empty string is the empty
+ * set and the zero byte is never a member. */
 
 /* Length of the leading run of str made of bytes in set. */
 KORVAN_API size_t Kx_strspn(const char *str, const char *set);
 
-/* Length of the leading run of str made of bytes not in set. */
+/* Length of the leading run of str made of bytes not in set: the index of
+ * the first member, or the length of str. */
 KORVAN_API size_t Kx_strcspn(const char *str, const char *set);
 
-/* Number of bytes of str that are in set. */
+/* Number of bytes of str that are in set, each occurrence counted. */
 KORVAN_API size_t strCountInSet(const char *str, const char *set);
 
-/* ASCII case conversion in place; the terminator and what follows it are
- * never written. */
+/* ASCII case conversion in place (A-Z to a-z, or a-z to A-Z; every other
+ * byte unchanged).  The terminator, what follows it and anything after the
+ * last changed byte are never written.  The string must be writable up to its
+ * terminator even where nothing changes, and nobody else may write it during
+ * the call: the SSE4.2 variant stores back each 16-byte block before the one
+ * holding the terminator, changed or not. */
 KORVAN_API void Kx_strtolower(char *str);
 KORVAN_API void Kx_strtoupper(char *str);
 
 /* Number of bytes of str that are not UTF-8 continuation bytes (0x80-0xBF):
- * the number of code points of well-formed UTF-8.  No validation. */
+ * the number of code points of well-formed UTF-8.  No validation: a stray
+ * continuation byte counts nothing, any other byte (0xC0, 0xC1 and 0xF5-0xFF
+ * included) counts one. */
 KORVAN_API size_t strcount_UTF8(const char *str);
 
 /* ---------------------------------------------------------------------------
- * Division by an invariant divisor, rounding
+ * Division by an invariant divisor, rounding.  A divisor record is prepared
+ * once by setdivisor... and then read, never written, by every division: the
+ * record is the caller's, and threads may share it.  The rounding functions
+ * give INT32_MIN for a value with no int32.
  * ------------------------------------------------------------------------- */
 
-/* Prepared signed divisor.  multiplier: the magic number m as its 32-bit
- * pattern (m - 2^32 read as signed), 1 for the divisor 1; shift: 0 to 30. */
+/* Prepared signed divisor, 8 bytes in both builds.  multiplier: the magic
+ * number m, 2^31+1 <= m <= 2^32-1, as its 32-bit pattern (so m - 2^32 read
+ * as signed); 1 for the divisor 1.  shift: the right shift, 0 to 30. */
 typedef struct DivisorI32 {
     int32_t multiplier;
     int32_t shift;
 } DivisorI32;
 
-/* Prepared unsigned divisor.  shift1 is 0 or 1, shift2 0 to 31; the two
- * reserved bytes are zero (the second word reads as shift1 + 256*shift2). */
+/* Prepared unsigned divisor, 8 bytes in both builds.  multiplier: the magic
+ * number less 2^32.  shift1 is 0 (only for the divisor 1) or 1, shift2 0 to
+ * 31; the two reserved bytes are zero, so the second word reads as
+ * shift1 + 256*shift2. */
 typedef struct DivisorU32 {
     uint32_t multiplier;
     uint8_t shift1;
@@ -115,31 +167,43 @@ typedef struct DivisorU32 {
     uint8_t reserved[2];
 } DivisorU32;
 
-/* Prepares rec for 1 <= d <= 2^31-1.  A divisor of 0 or below raises the
- * processor's divide-error fault (SIGFPE), as a division by zero would,
- * before rec is touched. */
+/* Writes the whole of rec for 1 <= d <= 2^31-1, with one hardware division.
+ * A divisor of 0 or below is refused as a division by zero is: the
+ * processor's divide-error fault (SIGFPE, FPE_INTDIV) is raised before rec
+ * is written, so no record is left that gives wrong quotients. */
 KORVAN_API void setdivisori32(DivisorI32 *rec, int32_t d);
 
-/* x / d rounded toward zero, without a division instruction. */
+/* x / d rounded toward zero, exact for every x (INT32_MIN / 1 included):
+ * one multiplication, no division instruction, no branch. */
 KORVAN_API int32_t dividefixedi32(const DivisorI32 *rec, int32_t x);
 
-/* Prepares rec for d >= 1.  d = 0 raises the divide-error fault (SIGFPE)
- * before rec is touched. */
+/* Writes the whole of rec for d >= 1, with one hardware division.  d = 0 is
+ * refused as a division by zero is: the divide-error fault (SIGFPE,
+ * FPE_INTDIV) is raised before rec is written. */
 KORVAN_API void setdivisoru32(DivisorU32 *rec, uint32_t d);
 
-/* x / d rounded down, without a division instruction. */
+/* x / d rounded down, exact for every x: one multiplication, no division
+ * instruction, no branch. */
 KORVAN_API uint32_t dividefixedu32(const DivisorU32 *rec, uint32_t x);
 
-/* x rounded to int32 under the caller's rounding mode (x87 control word in
- * korvan32, MXCSR in korvan64).  Out of range, NaN and infinities give
- * INT32_MIN (the integer-indefinite value) while invalid is masked. */
+/* x rounded to int32 by one hardware conversion under the caller's rounding
+ * mode: the x87 control word in korvan32 (FISTP of the exact value; the
+ * precision control plays no part), MXCSR in korvan64 (CVTSD2SI, CVTSS2SI).
+ * The library never changes the mode.  Out of range, NaN and infinities
+ * give INT32_MIN, the integer-indefinite value, while the invalid exception
+ * is masked (the default).  Unmasked, the processor signals the exception
+ * instead (korvan32: at the next waiting x87 instruction, as the x87 unit
+ * defers it).  The inexact and invalid flags are left as the conversion sets
+ * them. */
 KORVAN_API int32_t RoundD(double x);
 KORVAN_API int32_t RoundF(float x);
 
 /* ---------------------------------------------------------------------------
  * Random numbers.  Every ...D function works on the one library-owned
- * instance of its generator.  Interval functions return 0x80000000
- * (INT32_MIN) for an interval they treat as empty.
+ * instance of its generator; callers serialise the calls on one generator.
+ * Interval functions (...IRandomD, ...IRandomXD) return 0x80000000
+ * (INT32_MIN) for an interval they treat as empty; PhysicalSeedD returns the
+ * method code 0 when it gave no physical seed.
  * ------------------------------------------------------------------------- */
 
 /* Mersenne Twister MT19937.  After seeding from a number the n-th output is

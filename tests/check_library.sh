@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The shared library links against nothing, runs nothing at load, has no
-# thread-local data, and exports only functions of the version script.
+# thread-local data, exports only functions of the version script, each at
+# the script's version node, and carries the SONAME of that node's major
+# number (KORVAN_1: libkorvanNN.so.1).
 set -euo pipefail
 lib=$1 map=$2
 fail() { echo "FAIL: $*"; exit 1; }
@@ -10,6 +12,13 @@ grep -q NEEDED <<<"$dyn" && fail "NEEDED entries: $(grep NEEDED <<<"$dyn")"
 grep -qE 'INIT_ARRAY|\(INIT\)|FINI_ARRAY|\(FINI\)' <<<"$dyn" && fail "code runs at load or unload"
 readelf -lW "$lib" | grep -q ' TLS ' && fail "thread-local data"
 
+node=$(sed -n 's/^\([A-Za-z0-9_]*\)[[:space:]]*{.*/\1/p' "$map" | head -1)
+[[ $node =~ ^KORVAN_([0-9]+)$ ]] || fail "version node '$node' in $map is not KORVAN_<major>"
+major=${BASH_REMATCH[1]}
+name=$(basename "$lib"); name=${name%%.so*}
+soname=$(sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p' <<<"$dyn")
+[ "$soname" = "$name.so.$major" ] || fail "SONAME '${soname:-none}', expected $name.so.$major"
+
 undefined=$(nm -D --undefined-only "$lib" | awk '{print $2}')
 [ -z "$undefined" ] || fail "undefined symbols: $undefined"
 
@@ -17,8 +26,10 @@ allowed=$(sed -n '/global:/,/local:/p' "$map" | tr ';' '\n' | tr -d ' ' | grep -
 exported=$(nm -D --defined-only "$lib" | awk '$2 != "A" {print $3}' | sed 's/@.*//' | sort)
 extra=$(comm -13 <(echo "$allowed") <(echo "$exported"))
 [ -z "$extra" ] || fail "exported beyond the public functions: $extra"
+unversioned=$(nm -D --defined-only "$lib" | awk -v v="@@$node" '$2 != "A" && index($3, v) == 0 {print $3}')
+[ -z "$unversioned" ] || fail "exports not at version $node: $unversioned"
 missing=$(comm -23 <(echo "$allowed") <(echo "$exported"))
-echo "exports $(echo "$exported" | wc -l) functions; not yet exported: ${missing:-none}" | tr '\n' ' '
+echo "$soname exports $(echo "$exported" | wc -l) functions at $node; not yet exported: ${missing:-none}" | tr '\n' ' '
 echo
 nm -D --defined-only "$lib" | awk '$2 != "T" && $2 != "A" {print}' | grep . && fail "exported non-function symbols"
 echo "library shape ok"

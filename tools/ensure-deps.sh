@@ -5,7 +5,7 @@
 # Benchmark, libdivide, matplotlib, and gdb with the C library's symbols to
 # name the string variants the C library picks.
 set -euo pipefail
-packages=(cmake make g++ g++-multilib qemu-user libgtest-dev googletest)
+packages=(cmake make g++ g++-multilib qemu-user libgtest-dev googletest pkgconf)
 if [ "${1:-}" = bench ]; then
   packages=(libbenchmark-dev libdivide-dev python3-matplotlib gdb libc6-dbg binutils)
 fi

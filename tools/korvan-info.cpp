@@ -1,35 +1,176 @@
 // What korvan sees on this processor: the first thing to run, and what a bug
-// report asks for.
+// report asks for.  Plain text by default; --json prints the same as one
+// JSON object on one line.
 #include <cstdio>
 #include <cstring>
 
+#include "dispatch/cpu_source.h"
 #include "dispatch/registry.h"
 #include "korvan.h"
 
 namespace {
 
-// What each level adds to the one below it.
-const char *level_features(int32_t level) {
-    static const char *const kAdds[17] = {
-        "80386",  "x87 FPU, MMX", "CMOV", "SSE", "SSE2", "SSE3", "SSSE3", "",
-        "SSE4.1", "POPCNT", "SSE4.2", "AVX", "PCLMULQDQ, AES", "AVX2",
-        "FMA3, F16C, BMI1, BMI2, LZCNT", "AVX-512F", "AVX-512DQ/BW/VL"};
-    return level >= 0 && level <= 16 ? kAdds[level] : "?";
+// One harmless call of each dispatched export, so that its slot binds as it
+// would in a program.  When an export gains a slot, add its row here; the
+// report itself walks kx::slot_views.
+void (*const kFirstCalls[])() = {
+    [] { (void)Kx_strcmp("korvan", "korvan"); },
+    [] { (void)Kx_strstr("korvan", "van"); },
+    [] { (void)Kx_strspn("korvan", "ko"); },
+    [] { (void)Kx_strcspn("korvan", "v"); },
+    [] { (void)strCountInSet("korvan", "aeiou"); },
+    [] {
+        char s[] = "Korvan";
+        Kx_strtolower(s);
+    },
+    [] {
+        char s[] = "korvan";
+        Kx_strtoupper(s);
+    },
+    [] { (void)strcount_UTF8("korvan"); },
+};
+
+// What each level adds to the ones below it.
+struct Feature {
+    int32_t level;
+    const char *name;
+};
+constexpr Feature kFeatures[] = {
+    {1, "x87"},        {1, "MMX"},       {2, "CMOV"},      {3, "SSE"},       {4, "SSE2"},
+    {5, "SSE3"},       {6, "SSSE3"},     {8, "SSE4.1"},    {9, "POPCNT"},    {10, "SSE4.2"},
+    {11, "AVX"},       {12, "PCLMULQDQ"}, {12, "AES"},     {13, "AVX2"},     {14, "FMA3"},
+    {14, "F16C"},      {14, "BMI1"},     {14, "BMI2"},     {14, "LZCNT"},    {15, "AVX-512F"},
+    {16, "AVX-512DQ"}, {16, "AVX-512BW"}, {16, "AVX-512VL"},
+};
+
+const char *vendor_name(int32_t code) {
+    static const char *const kNames[] = {"other", "Intel", "AMD", "VIA", "Cyrix", "NexGen"};
+    return code >= 0 && code <= 5 ? kNames[code] : "?";
 }
 
-void print_text() {
-    const int32_t level = InstructionSet();
-    std::printf("korvan%d\n", int(sizeof(void *) * 8));
-    std::printf("instruction-set level: %d\n", level);
-    for (int32_t l = 1; l <= level; ++l)
-        if (*level_features(l)) std::printf("  %2d  %s\n", l, level_features(l));
+struct Report {
+    int bits;
+    int32_t level;
+    int32_t vendor, family, model;
+    char vendor_id[13];  // CPUID leaf 0's identification, up to its first zero
+    const char *name;
+};
+
+Report gather() {
+    Report r{};
+    r.bits = int(sizeof(void *) * 8);
+    r.level = InstructionSet();
+    CpuType(&r.vendor, &r.family, &r.model);
+    if (kx::hw_has_cpuid()) {
+        uint32_t abcd[4];
+        cpuid_ex(abcd, 0, 0);
+        std::memcpy(r.vendor_id, &abcd[1], 4);
+        std::memcpy(r.vendor_id + 4, &abcd[3], 4);
+        std::memcpy(r.vendor_id + 8, &abcd[2], 4);
+    }
+    r.name = ProcessorName();
+    for (auto call : kFirstCalls) call();
+    return r;
+}
+
+const char *bound_name(const kx::SlotView &v) {
+    const int32_t i = v.bound_index();
+    return i < 0 ? "unbound" : v.variant_name(uint32_t(i));
+}
+
+void print_text(const Report &r) {
+    std::printf("library         korvan%d\n", r.bits);
+    std::printf("level           %d\n", int(r.level));
+    std::printf("features       ");
+    for (const Feature &f : kFeatures)
+        if (f.level <= r.level) std::printf(" %s", f.name);
+    std::printf("%s\n", r.level < 1 ? " none beyond the 80386" : "");
+    std::printf("vendor          %s (code %d, \"%s\")\n", vendor_name(r.vendor), int(r.vendor),
+                r.vendor_id);
+    std::printf("family          %d (0x%02X)\n", int(r.family), unsigned(r.family));
+    std::printf("model           %d (0x%02X)\n", int(r.model), unsigned(r.model));
+    std::printf("processor       %s\n", r.name);
+    std::printf("dispatch\n");
+    for (uint32_t s = 0; s < kx::slot_view_count; ++s) {
+        const kx::SlotView &v = kx::slot_views[s];
+        std::printf("  %-14s%-10s of", v.export_name, bound_name(v));
+        for (uint32_t i = 0; i < v.variant_count(); ++i) {
+            const int32_t need = v.variant_level(i);
+            if (need < 0)
+                std::printf(" %s (by features)", v.variant_name(i));
+            else
+                std::printf(" %s (level %d)", v.variant_name(i), int(need));
+            std::printf("%s", i + 1 < v.variant_count() ? "," : "\n");
+        }
+    }
+}
+
+// A JSON string; bytes outside printable ASCII are escaped (read as
+// Latin-1), so any brand text gives valid JSON.
+void json_string(const char *s) {
+    std::putchar('"');
+    for (; *s; ++s) {
+        const unsigned char c = static_cast<unsigned char>(*s);
+        if (c == '"' || c == '\\')
+            std::printf("\\%c", c);
+        else if (c < 0x20 || c > 0x7E)
+            std::printf("\\u%04x", c);
+        else
+            std::putchar(c);
+    }
+    std::putchar('"');
+}
+
+void print_json(const Report &r) {
+    std::printf("{\"library\":\"korvan%d\",\"level\":%d,\"features\":[", r.bits, int(r.level));
+    const char *sep = "";
+    for (const Feature &f : kFeatures)
+        if (f.level <= r.level) std::printf("%s\"%s\"", sep, f.name), sep = ",";
+    std::printf("],\"vendor\":{\"name\":\"%s\",\"code\":%d,\"id\":", vendor_name(r.vendor),
+                int(r.vendor));
+    json_string(r.vendor_id);
+    std::printf("},\"family\":%d,\"family_hex\":\"0x%02X\",\"model\":%d,\"model_hex\":\"0x%02X\","
+                "\"processor_name\":",
+                int(r.family), unsigned(r.family), int(r.model), unsigned(r.model));
+    json_string(r.name);
+    std::printf(",\"dispatch\":{");
+    for (uint32_t s = 0; s < kx::slot_view_count; ++s) {
+        const kx::SlotView &v = kx::slot_views[s];
+        std::printf("%s\"%s\":{\"bound\":", s ? "," : "", v.export_name);
+        if (v.bound_index() < 0)
+            std::printf("null");
+        else
+            json_string(bound_name(v));
+        std::printf(",\"variants\":[");
+        for (uint32_t i = 0; i < v.variant_count(); ++i) {
+            std::printf("%s{\"name\":", i ? "," : "");
+            json_string(v.variant_name(i));
+            if (v.variant_level(i) < 0)
+                std::printf(",\"level\":null}");
+            else
+                std::printf(",\"level\":%d}", int(v.variant_level(i)));
+        }
+        std::printf("]}");
+    }
+    std::printf("}}\n");
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
-    (void)argc;
-    (void)argv;
-    print_text();
+    bool json = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--json") == 0) {
+            json = true;
+        } else {
+            std::fprintf(stderr, "usage: %s [--json]\n", argv[0]);
+            return 2;
+        }
+    }
+    const Report r = gather();
+    if (json)
+        print_json(r);
+    else
+        print_text(r);
     return 0;
 }

@@ -26,6 +26,28 @@ struct ExportCall {
 const std::vector<ExportCall> &export_calls() {
     static const std::vector<ExportCall> calls = {
         {"Kx_strcmp", [] { return Kx_strcmp("0123456789abcdef0123", "0123456789abcdef01x") == '2' - 'x'; }},
+        {"Kx_strstr",
+         [] {
+             static const char haystack[] = "0123456789abcdef0123456789abcdefXYZ0123456789abcdefgh";
+             return Kx_strstr(haystack, "0123456789abcdefg") == haystack + 35;
+         }},
+        {"Kx_strspn", [] { return Kx_strspn("abcabcabcabcabcabcx", "cba") == 18; }},
+        {"Kx_strcspn", [] { return Kx_strcspn("xxxxxxxxxxxxxxxxxxyz", "0123456789ABCDEFz") == 19; }},
+        {"strCountInSet", [] { return strCountInSet("a.b.c.d.e.f.g.h.i.j.", "jihgfedcba") == 10; }},
+        {"Kx_strtolower",
+         [] {
+             char s[] = "Hello, WORLD! Hello, WORLD!\0XY";
+             Kx_strtolower(s);
+             return std::string(s, sizeof s) == std::string("hello, world! hello, world!\0XY", sizeof s);
+         }},
+        {"Kx_strtoupper",
+         [] {
+             char s[] = "Hello, world! Hello, world!\0xy";
+             Kx_strtoupper(s);
+             return std::string(s, sizeof s) == std::string("HELLO, WORLD! HELLO, WORLD!\0xy", sizeof s);
+         }},
+        {"strcount_UTF8",
+         [] { return strcount_UTF8("h\xc3\xa9llo \xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xf0\x9f\x98\x80") == 10; }},
     };
     return calls;
 }

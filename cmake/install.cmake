@@ -1,0 +1,61 @@
+# What `cmake --install` puts below the prefix, for this tree's build
+# (korvan64 or korvan32).  Both trees install into one prefix:
+#
+#   include/korvan.h                       the header, shared by both builds
+#   lib/libkorvan64.so.1.0.0               the library, its SONAME link
+#   lib/libkorvan64.so.1, lib/libkorvan64.so   and its development link
+#   lib/pkgconfig/korvan64.pc
+#   lib32/libkorvan32.so.1.0.0 ...         the same for the 32-bit build
+#   lib32/pkgconfig/korvan32.pc
+#   bin/korvan-info, bin/korvan-info32     what each build sees on this processor
+#   share/cmake/korvan/                    one CMake package for both builds
+#
+# The CMake package lives below share/ because it is not of one architecture:
+# korvanConfig.cmake includes whichever of korvan64Targets.cmake and
+# korvan32Targets.cmake the two trees installed beside it.
+
+set(KORVAN_INSTALL_CMAKEDIR ${CMAKE_INSTALL_DATADIR}/cmake/korvan
+    CACHE PATH "Where the CMake package goes, below the prefix")
+
+install(FILES ${PROJECT_SOURCE_DIR}/include/korvan.h
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+
+install(TARGETS ${KORVAN_LIB} EXPORT ${KORVAN_LIB}Targets
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+
+# korvan-info links the library's code statically, so it needs no library
+# path; the 32-bit one takes a name of its own to sit beside the other.
+if(KORVAN_BITS EQUAL 32)
+  set(KORVAN_INFO_NAME korvan-info32)
+  set(KORVAN_ARCH_TEXT "32-bit x86")
+else()
+  set(KORVAN_INFO_NAME korvan-info)
+  set(KORVAN_ARCH_TEXT "x86-64")
+endif()
+install(PROGRAMS $<TARGET_FILE:korvan-info> DESTINATION ${CMAKE_INSTALL_BINDIR}
+        RENAME ${KORVAN_INFO_NAME})
+
+install(EXPORT ${KORVAN_LIB}Targets NAMESPACE korvan::
+        DESTINATION ${KORVAN_INSTALL_CMAKEDIR})
+
+include(CMakePackageConfigHelpers)
+# Architecture-independent: a 32-bit consumer finds the same package as a
+# 64-bit one and picks its target.
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/korvanConfigVersion.cmake
+  VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion ARCH_INDEPENDENT)
+install(FILES ${PROJECT_SOURCE_DIR}/cmake/korvanConfig.cmake
+              ${PROJECT_BINARY_DIR}/korvanConfigVersion.cmake
+        DESTINATION ${KORVAN_INSTALL_CMAKEDIR})
+
+# The pkg-config file is written at install time, so that it names the prefix
+# given then (`cmake --install --prefix`, `make install PREFIX=`), not the one
+# the tree was configured with.  DESTDIR stages it without changing its text.
+install(CODE "
+  set(KORVAN_PC_NAME ${KORVAN_LIB})
+  set(KORVAN_PC_ARCH [[${KORVAN_ARCH_TEXT}]])
+  set(KORVAN_PC_VERSION ${PROJECT_VERSION})
+  set(KORVAN_PC_LIBDIR [[${CMAKE_INSTALL_LIBDIR}]])
+  set(KORVAN_PC_INCLUDEDIR [[${CMAKE_INSTALL_INCLUDEDIR}]])
+  set(KORVAN_PC_DIR [[${CMAKE_INSTALL_LIBDIR}/pkgconfig]])
+  include([[${PROJECT_SOURCE_DIR}/cmake/write_pc.cmake]])
+")

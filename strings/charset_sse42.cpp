@@ -1,0 +1,61 @@
+#include "strings/block_load.h"
+#include "strings/charset.h"
+#include "strings/pcmpistr.h"
+#include "strings/strings.h"
+
+namespace kx {
+
+namespace {
+
+// Equal any, bit mask.  Positive polarity marks the members of a block;
+// masked negative polarity the valid non-members.  Either way the bits of
+// the terminator and of every byte after it are clear.
+constexpr int kMembers = 0x00;
+constexpr int kNonMembers = 0x30;
+
+// The one scan behind Kx_strspn, Kx_strcspn and strCountInSet: each 16-byte
+// block of the string is compared with the set 16 members at a time, and the
+// masks of the chunks are combined (OR of members, AND of non-members).  A
+// set of 16, 32, ... bytes ends with a chunk holding only its terminator,
+// whose mask leaves the combination as it is.  The first chunk stays in a
+// register; the later ones are read again for every block, each only after
+// the chunk before it held no zero byte.  The spans read the next block only
+// after 16 valid bytes, the count only after a block without a terminator.
+// POPCNT serves the count alone; level 10, which all three need, implies it.
+template <SetScan Use>
+__attribute__((target("sse4.2,popcnt"), always_inline)) inline size_t scan_set(const char *str,
+                                                                              const char *set) {
+    constexpr int kControl = Use == SetScan::complement ? kNonMembers : kMembers;
+    const __m128i first = load_block(set);
+    size_t count = 0;
+    for (size_t k = 0;; k += 16) {
+        const __m128i block = load_block(str + k);
+        bool any, str_ends, set_ends, bit0;
+        uint32_t bits = mask_bits(str_mask<kControl>(first, block, any, str_ends, set_ends, bit0));
+        for (size_t c = 16; !set_ends; c += 16) {
+            const uint32_t more =
+                mask_bits(str_mask<kControl>(load_block(set + c), block, any, str_ends, set_ends, bit0));
+            bits = Use == SetScan::complement ? bits & more : bits | more;
+        }
+        if constexpr (Use == SetScan::count) {
+            count += unsigned(__builtin_popcount(bits));
+            if (str_ends) return count;
+        } else {
+            if (bits != 0xFFFF) return k + unsigned(__builtin_ctz(~bits));
+        }
+    }
+}
+
+}  // namespace
+
+__attribute__((target("sse4.2,popcnt"))) size_t strspn_sse42(const char *str, const char *set) {
+    return scan_set<SetScan::span>(str, set);
+}
+__attribute__((target("sse4.2,popcnt"))) size_t strcspn_sse42(const char *str, const char *set) {
+    return scan_set<SetScan::complement>(str, set);
+}
+__attribute__((target("sse4.2,popcnt"))) size_t count_in_set_sse42(const char *str, const char *set) {
+    return scan_set<SetScan::count>(str, set);
+}
+
+}  // namespace kx

@@ -1,0 +1,59 @@
+#include "strings/block_load.h"
+#include "strings/pcmpistr.h"
+#include "strings/strings.h"
+
+namespace kx {
+
+namespace {
+
+// Control 0x0C: unsigned bytes, equal ordered, positive polarity.  Bit j is
+// set when the pattern matches the data from position j on, as far as the
+// data block reaches; a pattern that has ended matches anything, data that
+// has ended matches nothing.  So a needle prefix at the end of a block is a
+// candidate, and in the block holding the haystack's terminator only a whole
+// needle of at most 15 bytes sets a bit.
+constexpr int kEqualOrdered = 0x0C;
+
+// Whether the needle occurs at h, sixteen bytes per step.  Bit 0 of each step
+// says whether the needle chunk matches the haystack at the same distance;
+// the next chunk is read only after a full chunk of 16 valid needle bytes
+// met 16 equal haystack bytes, so neither read starts past its terminator.
+__attribute__((target("sse4.2"), always_inline)) inline bool occurs_at(const char *h, const char *needle,
+                                                                      __m128i pattern) {
+    __m128i chunk = pattern;
+    for (size_t k = 0;; k += 16) {
+        bool any, h_ends, n_ends, bit0;
+        str_index<kEqualOrdered>(chunk, load_block(h + k), any, h_ends, n_ends, bit0);
+        if (!bit0) return false;
+        if (n_ends) return true;
+        chunk = load_block(needle + k + 16);
+    }
+}
+
+}  // namespace
+
+// Sixteen starting positions ruled out or made candidates per PCMPISTRM; the
+// needle's first 16 bytes are the pattern for the whole scan.  Candidates
+// are verified lowest first, so the first success is the first occurrence.
+__attribute__((target("sse4.2"))) char *strstr_sse42(const char *haystack, const char *needle) {
+    const __m128i pattern = load_block(needle);
+    for (size_t p = 0;; p += 16) {
+        bool any, h_ends, n_ends, bit0;
+        const __m128i m = str_mask<kEqualOrdered>(pattern, load_block(haystack + p), any, h_ends, n_ends, bit0);
+        if (!any) {
+            if (h_ends) return nullptr;
+            continue;
+        }
+        uint32_t candidates = mask_bits(m);
+        // In the terminator's block a set bit is a complete occurrence.
+        if (h_ends) return const_cast<char *>(haystack + p + __builtin_ctz(candidates));
+        // No terminator in this block, so every candidate starts before it.
+        do {
+            const char *q = haystack + p + __builtin_ctz(candidates);
+            if (occurs_at(q, needle, pattern)) return const_cast<char *>(q);
+            candidates &= candidates - 1;
+        } while (candidates != 0);
+    }
+}
+
+}  // namespace kx

@@ -1,0 +1,34 @@
+#include "strings/block_load.h"
+#include "strings/pcmpistr.h"
+#include "strings/strings.h"
+
+namespace kx {
+
+namespace {
+
+// The continuation bytes, 0x80 to 0xBF, as one range eight times (no zero
+// byte, so every pair is valid).
+alignas(16) constexpr uint8_t kContinuation[16] = {0x80, 0xBF, 0x80, 0xBF, 0x80, 0xBF, 0x80, 0xBF,
+                                                   0x80, 0xBF, 0x80, 0xBF, 0x80, 0xBF, 0x80, 0xBF};
+
+// Ranges, masked negative polarity, bit mask: a bit for each valid byte
+// outside the range, that is each byte that starts a character; the
+// terminator and what follows it set none.
+constexpr int kOutsideRangesMasked = 0x34;
+
+}  // namespace
+
+// One compare and one population count per 16 bytes; no decoding.
+__attribute__((target("sse4.2,popcnt"))) size_t count_utf8_sse42(const char *str) {
+    const __m128i continuation = _mm_load_si128(reinterpret_cast<const __m128i *>(kContinuation));
+    size_t count = 0;
+    for (size_t k = 0;; k += 16) {
+        bool any, ends, table_ends, bit0;
+        const __m128i starts =
+            str_mask<kOutsideRangesMasked>(continuation, load_block(str + k), any, ends, table_ends, bit0);
+        count += unsigned(__builtin_popcount(mask_bits(starts)));
+        if (ends) return count;
+    }
+}
+
+}  // namespace kx

@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# Installs the given build trees into one temporary prefix, as `make install`
+# does, checks what landed there, and builds the consumers against the
+# installed copy only: consumer.c through pkg-config, consumer.cpp through
+# find_package, each for every installed build (-m32 for korvan32).  Then
+# stages one tree below DESTDIR and checks that nothing names the stage.
+#
+#   install_test.sh SOURCE_DIR VERSION CC CXX CMAKE BUILD_TREE...
+set -euo pipefail
+src=$1 version=$2 cc=$3 cxx=$4 cmake=$5
+shift 5
+major=${version%%.*}
+here=$src/tests/install
+work=$(mktemp -d "${TMPDIR:-/tmp}/korvan-install.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+prefix=$work/prefix
+fail() { echo "FAIL: $*"; exit 1; }
+# Runs a command with its output kept aside, shown only when it fails.
+quiet() {
+  "$@" >"$work/step.log" 2>&1 || { cat "$work/step.log"; fail "$*"; }
+}
+cache() { sed -n "s/^$2:[A-Z]*=//p" "$1/CMakeCache.txt"; }
+
+builds=() bits_of=() libdir_of=()
+expected_files=(include/korvan.h)
+for tree in "$@"; do
+  [ -f "$tree/CMakeCache.txt" ] || fail "$tree is not a configured build tree"
+  bits=$(cache "$tree" KORVAN_BITS) libdir=$(cache "$tree" CMAKE_INSTALL_LIBDIR)
+  cmakedir=$(cache "$tree" KORVAN_INSTALL_CMAKEDIR)
+  name=korvan$bits
+  [ -e "$tree/lib$name.so" ] || fail "$tree holds no lib$name.so: build it first (make build)"
+  quiet "$cmake" --install "$tree" --prefix "$prefix"
+  builds+=("$name") bits_of+=("$bits") libdir_of+=("$libdir")
+  info=bin/korvan-info; [ "$bits" = 32 ] && info=bin/korvan-info32
+  expected_files+=("$info" "$libdir/pkgconfig/$name.pc"
+                   "$libdir/lib$name.so" "$libdir/lib$name.so.$major" "$libdir/lib$name.so.$version"
+                   "$cmakedir/${name}Targets.cmake" "$cmakedir/${name}Targets-release.cmake"
+                   "$cmakedir/korvanConfig.cmake" "$cmakedir/korvanConfigVersion.cmake")
+done
+
+# Exactly the files each build promises, nothing more (a test framework's or
+# an internal library's install rules would show here).
+installed=$(cd "$prefix" && find . \( -type f -o -type l \) | sed 's|^\./||' | sort)
+wanted=$(printf '%s\n' "${expected_files[@]}" | sort -u)
+[ "$installed" = "$wanted" ] || fail "installed files differ from the promised ones:
+$(diff <(echo "$wanted") <(echo "$installed") || true)"
+cmp -s "$prefix/include/korvan.h" "$src/include/korvan.h" ||
+  fail "installed korvan.h is not include/korvan.h"
+
+for i in "${!builds[@]}"; do
+  name=${builds[$i]} bits=${bits_of[$i]} libdir=$prefix/${libdir_of[$i]}
+  m32=(); [ "$bits" = 32 ] && m32=(-m32)
+  expected=$(sed "s/@BITS@/$bits/" "$here/expected.txt")
+
+  # The real file, its SONAME link, the development link.
+  [ -f "$libdir/lib$name.so.$version" ] && [ ! -L "$libdir/lib$name.so.$version" ] ||
+    fail "lib$name.so.$version is not a file"
+  [ "$(readlink "$libdir/lib$name.so.$major")" = "lib$name.so.$version" ] ||
+    fail "lib$name.so.$major does not link to lib$name.so.$version"
+  [ "$(readlink "$libdir/lib$name.so")" = "lib$name.so.$major" ] ||
+    fail "lib$name.so does not link to lib$name.so.$major"
+  quiet bash "$src/tests/check_library.sh" "$libdir/lib$name.so.$version" "$src/cmake/korvan.map"
+
+  info=$prefix/bin/korvan-info; [ "$bits" = 32 ] && info=$prefix/bin/korvan-info32
+  class=$(readelf -h "$info" | sed -n 's/.*Class:[[:space:]]*ELF//p')
+  [ "$class" = "$bits" ] || fail "$(basename "$info") is ELF$class, not ELF$bits"
+  quiet "$info"
+
+  # C99 through pkg-config, as its user would type it.
+  export PKG_CONFIG_PATH=$libdir/pkgconfig
+  pc_version=$(pkg-config --modversion "$name")
+  [ "$pc_version" = "$version" ] || fail "$name.pc has version $pc_version"
+  read -ra cflags <<<"$(pkg-config --cflags "$name")"
+  read -ra libs <<<"$(pkg-config --libs "$name")"
+  quiet "$cc" -std=c99 -Wall -Wextra -pedantic -Werror "${m32[@]}" "${cflags[@]}" \
+    "$here/consumer.c" -o "$work/c_$name" "${libs[@]}"
+  readelf -d "$work/c_$name" | grep -q "NEEDED.*\[lib$name.so.$major\]" ||
+    fail "the C consumer does not need lib$name.so.$major"
+  out=$(LD_LIBRARY_PATH=$libdir "$work/c_$name") || fail "the C consumer of $name failed"
+  [ "$out" = "$expected" ] || fail "the C consumer of $name printed:
+$out
+expected:
+$expected"
+  unset PKG_CONFIG_PATH
+
+  # C++ through find_package; CMake's own run path finds the library.
+  quiet env CXX="$cxx" CXXFLAGS="${m32[*]}" "$cmake" -S "$here/cxx" -B "$work/cxx_$name" \
+    -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_BUILD_TYPE=Release
+  quiet "$cmake" --build "$work/cxx_$name"
+  out=$("$work/cxx_$name/consumer_cxx") || fail "the C++ consumer of $name failed"
+  [ "$out" = "$expected" ] || fail "the C++ consumer of $name printed:
+$out
+expected:
+$expected"
+  echo "$name: installed, consumed from C99 (pkg-config) and C++ (find_package)"
+done
+
+quiet "$cmake" -S "$here/package_probe" -B "$work/probe" -DCMAKE_PREFIX_PATH="$prefix" \
+  "-DKORVAN_PROBE_BUILDS=$(IFS=';'; echo "${builds[*]}")" -DKORVAN_PROBE_VERSION="$version" \
+  -DKORVAN_PROBE_PREFIX="$prefix"
+echo "find_package(korvan): version $version, targets ${builds[*]/#/korvan::}"
+
+# Staged below DESTDIR, the files name the final prefix, not the stage.
+stage=$work/stage final=/opt/korvan-stage-test
+tree=$1 name=${builds[0]} libdir=${libdir_of[0]}
+DESTDIR=$stage quiet "$cmake" --install "$tree" --prefix "$final"
+[ -f "$stage$final/$libdir/lib$name.so.$version" ] || fail "DESTDIR: no library below the stage"
+grep -qx "prefix=$final" "$stage$final/$libdir/pkgconfig/$name.pc" ||
+  fail "DESTDIR: $name.pc does not name $final"
+grep -rqF "$stage" "$stage" &&
+  fail "DESTDIR: installed files name the stage: $(grep -rlF "$stage" "$stage")"
+[ -e "$final" ] && fail "DESTDIR: $final was written outside the stage"
+echo "DESTDIR stages ${builds[0]} without naming the stage"
+echo "install ok"

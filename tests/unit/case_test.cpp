@@ -1,0 +1,145 @@
+// Kx_strtolower and Kx_strtoupper in every variant the processor runs: the
+// content against a plain reference, and what they must never write.
+#include <algorithm>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/mman.h>
+#include <vector>
+
+#include "dispatch/string_slots.h"
+#include "korvan.h"
+#include "support/emulation.h"
+#include "support/guard_page.h"
+#include "support/placement.h"
+#include "support/random_strings.h"
+#include "support/variants.h"
+
+namespace {
+
+bool is_source_letter(char c, bool upper) {
+    return upper ? (c >= 'a' && c <= 'z') : (c >= 'A' && c <= 'Z');
+}
+
+std::string reference(std::string s, bool upper) {
+    for (char &c : s)
+        if (is_source_letter(c, upper)) c = char(c ^ 0x20);
+    return s;
+}
+
+struct CaseVariant {
+    const char *function;
+    bool upper;
+    kx::Variant<kx::CaseFn> variant;
+};
+
+std::vector<CaseVariant> all_variants() {
+    std::vector<CaseVariant> out;
+    for (const auto &v : kxtest::runnable(kx::strtolower_variants)) out.push_back({"strtolower", false, v});
+    for (const auto &v : kxtest::runnable(kx::strtoupper_variants)) out.push_back({"strtoupper", true, v});
+    return out;
+}
+
+struct Name {
+    std::string operator()(const ::testing::TestParamInfo<CaseVariant> &info) const {
+        std::string s = std::string(info.param.function) + "_" + info.param.variant.name;
+        for (char &c : s)
+            if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+        return s;
+    }
+};
+
+class CaseConversion : public ::testing::TestWithParam<CaseVariant> {
+  protected:
+    // Converts s in place at the given kind of place, in a buffer otherwise
+    // full of letters of both cases, and checks the whole buffer: the string
+    // converted, every other byte, the terminator and what follows it
+    // included, as it was.
+    void convert_and_check(const std::string &s, uint32_t choice) {
+        for (char *p = pages_.begin(); p < pages_.end(); p += 2) p[0] = 'q', p[1] = 'Q';
+        char *str = kxtest::place(pages_, s, choice);
+        const size_t size = size_t(pages_.end() - pages_.begin());
+        std::string expected(pages_.begin(), size);
+        const size_t at = size_t(str - pages_.begin());
+        expected.replace(at, s.size(), reference(s, GetParam().upper));
+        GetParam().variant.fn(str);
+        ASSERT_EQ(std::memcmp(pages_.begin(), expected.data(), size), 0)
+            << "string=" << s << " became " << str << " choice=" << choice;
+        // Converting again changes nothing.
+        GetParam().variant.fn(str);
+        ASSERT_EQ(std::memcmp(pages_.begin(), expected.data(), size), 0) << "second pass, string=" << s;
+    }
+
+    kxtest::GuardedPages pages_;
+};
+
+TEST_P(CaseConversion, EdgeCases) {
+    const std::string cases[] = {
+        "Hello, World!",
+        std::string("\x40\x5b\x60\x7b\x80\xc4\xe4\xff\xc1\xe1", 10),
+        "",
+        "0123456789 .,;:-",
+        "ABCDEFGHIJKLMNOP",
+        "abcdefghijklmnop",
+        std::string(14, '.') + "A",
+        std::string(14, '.') + "a",
+        std::string(16, '.') + "Aa",
+        "ab",
+    };
+    for (const std::string &s : cases)
+        for (uint32_t choice = 0; choice < 48; ++choice) convert_and_check(s, choice);
+
+    char hello[] = "Hello, World!";
+    GetParam().variant.fn(hello);
+    EXPECT_STREQ(hello, GetParam().upper ? "HELLO, WORLD!" : "hello, world!");
+}
+
+TEST_P(CaseConversion, MatchesReferenceAgainstGuardPage) {
+    kxtest::StringMaker maker(2024);
+    const unsigned rounds = kxtest::iterations(6000);
+    for (unsigned n = 0; n < rounds; ++n) convert_and_check(maker.make(80), maker.next());
+}
+
+// The bytes at and after the first one that may not be written lie on a
+// read-only page, so a store there faults.  That limit is one past the last
+// changed byte; the SSE4.2 variant also rewrites the whole blocks before the
+// one holding the terminator.  Every length up to three blocks with its last
+// letter at every index, then random strings.
+TEST_P(CaseConversion, WritesNothingPastTheLastChangedByte) {
+    const bool upper = GetParam().upper;
+    const bool whole_blocks = std::string(GetParam().variant.name) == "sse4.2";
+    kxtest::GuardedPages pages;
+    const size_t page = size_t(pages.end() - pages.begin()) / 2;
+    char *const read_only = pages.begin() + page;
+
+    auto check = [&](const std::string &s) {
+        size_t last_plus_one = 0;
+        for (size_t i = 0; i < s.size(); ++i)
+            if (is_source_letter(s[i], upper)) last_plus_one = i + 1;
+        size_t limit = last_plus_one;
+        if (whole_blocks) limit = std::max(limit, s.size() / 16 * 16);
+        char *str = pages.place_at(page - limit, s);
+        ASSERT_EQ(mprotect(read_only, page, PROT_READ), 0);
+        GetParam().variant.fn(str);
+        ASSERT_EQ(mprotect(read_only, page, PROT_READ | PROT_WRITE), 0);
+        ASSERT_EQ(std::string(str), reference(s, upper)) << "string=" << s;
+    };
+
+    kxtest::StringMaker maker(5);
+    const char letter = upper ? 'q' : 'Q';
+    for (size_t len = 0; len <= 48; ++len) {
+        check(std::string(len, '.'));
+        for (size_t last = 0; last < len; ++last) {
+            std::string s = maker.make(last, std::string(".Zz@[`{") + letter);
+            s.resize(len, '.');
+            s[last] = letter;
+            check(s);
+        }
+    }
+    const unsigned rounds = kxtest::iterations(3000);
+    for (unsigned n = 0; n < rounds; ++n) check(maker.make(80));
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, CaseConversion, ::testing::ValuesIn(all_variants()), Name());
+
+}  // namespace

@@ -1,0 +1,123 @@
+// Kx_strstr in every variant the processor runs, against std::string::find.
+#include <gtest/gtest.h>
+#include <string>
+
+#include "dispatch/string_slots.h"
+#include "korvan.h"
+#include "support/emulation.h"
+#include "support/guard_page.h"
+#include "support/placement.h"
+#include "support/random_strings.h"
+#include "support/variants.h"
+
+namespace {
+
+using StrstrVariant = kx::Variant<kx::StrstrFn>;
+
+// Index of the first occurrence, or -1.
+long reference_strstr(const std::string &haystack, const std::string &needle) {
+    const size_t at = haystack.find(needle);
+    return at == std::string::npos ? -1 : long(at);
+}
+
+class Strstr : public ::testing::TestWithParam<StrstrVariant> {
+  protected:
+    // Checks one pair at every kind of place and alignment, the haystack and
+    // the needle each in a buffer of its own.
+    void expect_found(const std::string &haystack, const std::string &needle, long expected) {
+        for (uint32_t choice = 0; choice < 48; ++choice) {
+            const char *h = kxtest::place(hay_pages_, haystack, choice);
+            const char *n = kxtest::place(needle_pages_, needle, choice * 7 + 1);
+            const char *got = GetParam().fn(h, n);
+            ASSERT_EQ(got ? long(got - h) : -1, expected)
+                << "haystack=" << haystack << " needle=" << needle << " choice=" << choice;
+        }
+    }
+
+    kxtest::GuardedPages hay_pages_, needle_pages_;
+};
+
+TEST_P(Strstr, EdgeCases) {
+    const struct {
+        std::string haystack, needle;
+        long expected;
+    } cases[] = {
+        {"", "", 0},
+        {"abc", "", 0},
+        {"", "a", -1},
+        {"ab", "abc", -1},
+        {"abc", "abc", 0},
+        {"aaab", "aab", 1},
+        {"hello", "l", 2},
+        {"hello", "z", -1},
+        {"xxxxxxxxxxxxxxabcd", "abcd", 14},
+        {"xxxxxxxxxxxxxxabcdxx", "abcd", 14},
+        {"xxxxxxxxxxxxxxxabc", "abcd", -1},
+        {"\x80\xff", "\xff", 1},
+        {"a\x80", "\x81", -1},
+        {"\x7f\x80\xff\x80", "\x80\xff\x80", 1},
+        // The needle's beginning recurs on every byte before the occurrence.
+        {std::string(24, 'a') + "b", std::string(18, 'a') + "b", 6},
+        {std::string(40, 'a'), std::string(17, 'a') + "b", -1},
+    };
+    for (const auto &c : cases) expect_found(c.haystack, c.needle, c.expected);
+
+    // Bytes after the haystack's terminator never match.
+    const char haystack[] = {'a', 'b', 0, 'c', 0};
+    EXPECT_EQ(GetParam().fn(haystack, "abc"), nullptr);
+}
+
+// Needles of 1 to 3 blocks, around the 16-byte steps, at every index of the
+// haystack including its very end, and the near miss in the final byte.
+TEST_P(Strstr, LongNeedlesAtEveryIndex) {
+    const std::string pattern = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcdefghijklmn";
+    for (size_t len : {15u, 16u, 17u, 31u, 32u, 33u, 48u}) {
+        const std::string needle = pattern.substr(0, len);
+        for (size_t at = 0; at < 36; ++at) {
+            SCOPED_TRACE("len " + std::to_string(len) + " at " + std::to_string(at));
+            const std::string before(at, 'A');  // the needle's first byte, over and over
+            expect_found(before + needle, needle, long(at));
+            expect_found(before + needle + "xy", needle, long(at));
+            std::string near = before + needle;
+            near.back() = '#';
+            expect_found(near, needle, -1);
+            expect_found(before + needle.substr(0, len - 1), needle, -1);
+        }
+    }
+}
+
+// Random pairs over small alphabets: needles cut from the haystack (often at
+// its end), changed in one place, or drawn from the same alphabet.
+TEST_P(Strstr, MatchesReferenceAgainstGuardPage) {
+    kxtest::GuardedPages hay_pages, needle_pages;
+    kxtest::StringMaker maker(4321);
+    const unsigned rounds = kxtest::iterations(30000);
+    for (unsigned n = 0; n < rounds; ++n) {
+        const std::string &alpha = maker.alphabet();
+        const std::string haystack = maker.make(80, alpha);
+        std::string needle;
+        switch (n % 4) {
+        case 0: needle = maker.make(20, alpha); break;
+        case 1: {
+            const size_t from = haystack.empty() ? 0 : maker.next() % haystack.size();
+            needle = haystack.substr(from, maker.next() % 40);
+            break;
+        }
+        case 2: needle = haystack.substr(haystack.size() - maker.next() % (haystack.size() + 1)); break;
+        default: {
+            const size_t from = haystack.empty() ? 0 : maker.next() % haystack.size();
+            needle = maker.variation(haystack.substr(from, maker.next() % 40));
+        }
+        }
+        const char *h = kxtest::place(hay_pages, haystack, maker.next());
+        const char *nd = kxtest::place(needle_pages, needle, maker.next());
+        const char *got = GetParam().fn(h, nd);
+        ASSERT_EQ(got ? long(got - h) : -1, reference_strstr(haystack, needle))
+            << "haystack=" << haystack << " needle=" << needle;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, Strstr, ::testing::ValuesIn(kxtest::runnable(kx::strstr_variants)),
+                         kxtest::VariantName());
+
+}  // namespace
