@@ -121,7 +121,8 @@ inline std::vector<StrFunction> string_functions() {
     for (auto &f : all) {
         std::vector<StrImpl> kept;
         for (const auto &i : f.impls)
-            if (i.impl && i.fn && (f.kind != Kind::Case || i.fn2)) kept.push_back(i);
+            if (i.impl && i.fn && (f.kind != Kind::Case || i.fn2 || (!i.korvan && !strcmp(i.impl, "bound"))))
+                kept.push_back(i);
         f.impls = kept;
     }
     return all;
@@ -172,9 +173,9 @@ inline StrInput make_input(Kind kind, size_t len, size_t align) {
         }
         break;
     }
-    case Kind::Span:  // every byte in the set: the span is the whole string
-        strcpy(b, "0123456789abcdef");
-        letters(b, 16);
+    case Kind::Span:  // every byte in the set (a number): the span is the whole string
+        strcpy(b, "0123456789.");
+        letters(b, 11);
         break;
     case Kind::Cspan:  // no byte in the set
         strcpy(b, " \t\n,.;:!?");

@@ -11,7 +11,7 @@ int main(void) {
         void *fn = dlsym(RTLD_DEFAULT, names[i]);
         Dl_info info;
         if (!fn || !dladdr(fn, &info)) return 1;
-        printf("echo %s \ninfo symbol 0x%lx\n", names[i],
+        printf("echo %s\\n\ninfo symbol 0x%lx\n", names[i],
                (unsigned long)((char *)fn - (char *)info.dli_fbase));
     }
     return 0;
