@@ -7,9 +7,12 @@
 namespace kx {
 
 // (hi * 2^32 + lo) / d.  The quotient must fit 32 bits (hi < d).
+// Volatile because DIV can fault: the compiler takes a plain asm for a
+// pure, non-trapping expression and would hoist it out of the test that
+// guards its divisor (IRandomX's max == min, in a caller's loop).
 inline uint32_t udiv64_32(uint32_t hi, uint32_t lo, uint32_t d) {
     uint32_t q, r;
-    __asm__("divl %4" : "=a"(q), "=d"(r) : "a"(lo), "d"(hi), "rm"(d) : "cc");
+    __asm__ volatile("divl %4" : "=a"(q), "=d"(r) : "a"(lo), "d"(hi), "rm"(d) : "cc");
     return q;
 }
 

@@ -1,5 +1,6 @@
 #include "dispatch/registry.h"
 
+#include "dispatch/seed_slot.h"
 #include "dispatch/string_slots.h"
 
 namespace kx {
@@ -13,6 +14,7 @@ constinit const SlotView slot_views[] = {
     view_of<strtolower_slot>("Kx_strtolower"),
     view_of<strtoupper_slot>("Kx_strtoupper"),
     view_of<count_utf8_slot>("strcount_UTF8"),
+    view_of<seed_slot>("PhysicalSeedD"),
 };
 constinit const uint32_t slot_view_count = sizeof(slot_views) / sizeof(slot_views[0]);
 

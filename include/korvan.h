@@ -206,8 +206,34 @@ KORVAN_API int32_t RoundF(float x);
  * method code 0 when it gave no physical seed.
  * ------------------------------------------------------------------------- */
 
-/* Mersenne Twister MT19937.  After seeding from a number the n-th output is
- * MT19937 output n+37; after seeding from an array, output n+1. */
+/* Mersenne Twister MT19937.  Every output is a tempered MT19937 word; the
+ * seedings throw away a warm-up so callers never see the first ones.
+ *
+ * MersenneRandomInitD: the n-th value delivered (n from 0) is MT19937
+ * output n+37 after init_genrand(seed), on every processor and in both
+ * builds.
+ * MersenneRandomInitByArrayD: init_by_array(seeds, count) of the published
+ * generator; seeds is only read.  The n-th value is MT19937 output n+1, or
+ * output n in korvan32 on a processor below SSE2 (its scalar path).  A count
+ * of 0 or less reads nothing and seeds as init_genrand(19650218).
+ * Every seeding starts from a cleared record: nothing of an earlier stream,
+ * interval cache or path choice survives.
+ *
+ * MersenneBRandomD: the next word.  MersenneRandomD: the next word times
+ * 2^-32, in [0, 1 - 2^-32]; replacing a BRandom call by it changes nothing
+ * else in the stream.  MersenneIRandomD: min + (word * L >> 32) with
+ * L = max - min + 1, one word; 0x80000000 (still one word) when max - min
+ * taken modulo 2^32 has its top bit set, which includes every interval of
+ * more than 2^31 values; a max below min whose difference wraps to less
+ * than 2^31 is served modulo 2^32 ((INT32_MAX, INT32_MIN) gives one of the
+ * two).  MersenneIRandomXD: exactly uniform in [min, max]
+ * by rejection, one word per attempt; 0x80000000 for max < min and min for
+ * max == min, both without drawing.  The full range (INT32_MIN, INT32_MAX)
+ * returns the whole word as min + word: exact, one word per call.
+ *
+ * Before the first seeding every word is 0: MersenneBRandomD returns 0,
+ * MersenneRandomD 0.0, and the interval functions min for every interval
+ * they accept. */
 KORVAN_API void MersenneRandomInitD(uint32_t seed);
 KORVAN_API void MersenneRandomInitByArrayD(const uint32_t *seeds, int32_t count);
 KORVAN_API double MersenneRandomD(void);
@@ -215,24 +241,66 @@ KORVAN_API int32_t MersenneIRandomD(int32_t min, int32_t max);
 KORVAN_API int32_t MersenneIRandomXD(int32_t min, int32_t max);
 KORVAN_API uint32_t MersenneBRandomD(void);
 
-/* Mother multiply-with-carry generator. */
+/* Mother multiply-with-carry generator with four lags:
+ *   t = 2111111111 x[n-4] + 1492 x[n-3] + 1776 x[n-2] + 5115 x[n-1] + carry,
+ *   x[n] = t mod 2^32, carry = t >> 32.
+ * MotherRandomInitD seeds from any 32-bit number (0 included) and steps 20
+ * times; the same stream on every processor and in both builds.
+ * MotherBRandomD: the next word.  MotherRandomD: the next word times 2^-32,
+ * in [0, 1 - 2^-32].  MotherIRandomD: as MersenneIRandomD, with the same
+ * 0x80000000 rule.  Each call is one step.
+ * Before the first seeding every word is 0: MotherBRandomD returns 0,
+ * MotherRandomD 0.0 and MotherIRandomD min. */
 KORVAN_API void MotherRandomInitD(uint32_t seed);
 KORVAN_API double MotherRandomD(void);
 KORVAN_API int32_t MotherIRandomD(int32_t min, int32_t max);
 KORVAN_API uint32_t MotherBRandomD(void);
 
-/* SFMT-11213, combined with the Mother generator when combine != 0. */
+/* SFMT-11213 (state of 352 words, renewed all at once), combined with the
+ * Mother generator by addition when combine != 0 (any non-zero value is 1).
+ * Alone, after SFMTgenRandomInitD(s, 0) the n-th SFMTgenBRandomD is the
+ * published SFMT-11213's n-th gen_rand32 output after init_gen_rand(s).
+ * Seeding from an array is this library's own mixing, not the published
+ * init_by_array.  Both builds and both code paths give the same streams.
+ *
+ * Seed before use.  An instance never seeded delivers 352 zero words (176
+ * doubles of 0.0) and then continues as if SFMTgenRandomInitD(0, 0) had
+ * been called at that point. */
 KORVAN_API void SFMTgenRandomInitD(uint32_t seed, int32_t combine);
+
+/* Reads seeds[0..count-1] only.  A count of 0 or below reads nothing and
+ * seeds as count 0. */
 KORVAN_API void SFMTgenRandomInitByArrayD(const uint32_t *seeds, int32_t count,
                                           int32_t combine);
+
+/* A double in [0, 1), a multiple of 2^-52, from the next two words (a
+ * single word left before a renewal is skipped). */
 KORVAN_API double SFMTgenRandomD(void);
+
+/* min + the high half of word * (max - min + 1): one word per call, drawn
+ * also when max < min, which gives INT32_MIN.  Every interval with
+ * min <= max is served; the full range INT32_MIN..INT32_MAX returns
+ * min + word, that is every 32-bit value equally often. */
 KORVAN_API int32_t SFMTgenIRandomD(int32_t min, int32_t max);
+
+/* Exactly uniform in [min, max] by rejection (fewer than two words per call
+ * on average); no word drawn when max <= min (INT32_MIN for max < min).
+ * The full range returns min + word. */
 KORVAN_API int32_t SFMTgenIRandomXD(int32_t min, int32_t max);
+
+/* The next 32-bit output. */
 KORVAN_API uint32_t SFMTgenBRandomD(void);
 
 /* Fills seeds[0..count-1] from the best physical source and returns its
  * code: 4 RDSEED, 3 RDRAND, 2 VIA store, 1 time-stamp counter (words 0 and 1
- * only, the rest 0), 0 no source (all 0), a source failure or count < 0. */
+ * only, the rest 0), 0 no source (all 0), a source failure or count < 0.
+ * The source is chosen on the first call from CPUID and kept.  korvan64
+ * reads RDSEED/RDRAND 64 bits at a time.  A read is retried up to 20 times;
+ * a read that reports success with every bit set counts as a failed
+ * attempt (processors have shipped whose RDRAND returns all ones forever).
+ * After a failure (code 0) the words before it are written, the rest left
+ * as they were; a negative count writes nothing.  Nothing past seeds[count-1]
+ * is ever written, also for odd counts. */
 KORVAN_API int32_t PhysicalSeedD(uint32_t seeds[], int32_t count);
 
 #ifdef __cplusplus

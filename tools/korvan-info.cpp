@@ -6,6 +6,7 @@
 
 #include "dispatch/cpu_source.h"
 #include "dispatch/registry.h"
+#include "info_random.h"
 #include "korvan.h"
 
 namespace {
@@ -28,6 +29,10 @@ void (*const kFirstCalls[])() = {
         Kx_strtoupper(s);
     },
     [] { (void)strcount_UTF8("korvan"); },
+    [] {
+        uint32_t seed[2];
+        (void)PhysicalSeedD(seed, 2);
+    },
 };
 
 // What each level adds to the ones below it.
@@ -54,6 +59,8 @@ struct Report {
     int32_t vendor, family, model;
     char vendor_id[13];  // CPUID leaf 0's identification, up to its first zero
     const char *name;
+    korvan_info::SeedSourceReport seed;
+    std::string self_check;
 };
 
 Report gather() {
@@ -70,6 +77,8 @@ Report gather() {
     }
     r.name = ProcessorName();
     for (auto call : kFirstCalls) call();
+    r.seed = korvan_info::seed_source();
+    r.self_check = korvan_info::generator_self_check();
     return r;
 }
 
@@ -90,6 +99,9 @@ void print_text(const Report &r) {
     std::printf("family          %d (0x%02X)\n", int(r.family), unsigned(r.family));
     std::printf("model           %d (0x%02X)\n", int(r.model), unsigned(r.model));
     std::printf("processor       %s\n", r.name);
+    std::printf("seed source     %s (code %d)%s\n", r.seed.name, int(r.seed.code),
+                r.seed.draws ? "" : ", but a draw failed");
+    std::printf("self-check      %s\n", r.self_check.c_str());
     std::printf("dispatch\n");
     for (uint32_t s = 0; s < kx::slot_view_count; ++s) {
         const kx::SlotView &v = kx::slot_views[s];
@@ -133,6 +145,9 @@ void print_json(const Report &r) {
                 "\"processor_name\":",
                 int(r.family), unsigned(r.family), int(r.model), unsigned(r.model));
     json_string(r.name);
+    std::printf(",\"seed_source\":{\"name\":\"%s\",\"code\":%d,\"draws\":%s},\"self_check\":",
+                r.seed.name, int(r.seed.code), r.seed.draws ? "true" : "false");
+    json_string(r.self_check.c_str());
     std::printf(",\"dispatch\":{");
     for (uint32_t s = 0; s < kx::slot_view_count; ++s) {
         const kx::SlotView &v = kx::slot_views[s];

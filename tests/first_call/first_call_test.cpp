@@ -13,6 +13,7 @@
 #include "dispatch/registry.h"
 #include "korvan.h"
 #include "support/expected_level.h"
+#include "support/expected_seed.h"
 
 namespace {
 
@@ -48,6 +49,11 @@ const std::vector<ExportCall> &export_calls() {
          }},
         {"strcount_UTF8",
          [] { return strcount_UTF8("h\xc3\xa9llo \xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xf0\x9f\x98\x80") == 10; }},
+        {"PhysicalSeedD",
+         [] {
+             uint32_t seeds[4] = {1, 1, 1, 1};
+             return PhysicalSeedD(seeds, 3) == kxtest::expected_seed_method() && seeds[3] == 1;
+         }},
     };
     return calls;
 }
@@ -58,8 +64,10 @@ const kx::SlotView *view(const char *name) {
     return nullptr;
 }
 
-// The variant index a level-chosen slot must hold on this processor.
+// The variant index a slot must hold on this processor.  The feature-chosen
+// slot (PhysicalSeedD) lists its sources from code 4 down to 0.
 int32_t expected_index(const kx::SlotView &v) {
+    if (v.variant_level(0) < 0) return int32_t(v.variant_count()) - 1 - kxtest::expected_seed_method();
     const int32_t level = kxtest::expected_level();
     for (uint32_t i = 0; i < v.variant_count(); ++i)
         if (level >= v.variant_level(i)) return int32_t(i);
@@ -125,6 +133,19 @@ TEST(FirstCall, EightThreadsRacingThroughEveryResolver) {
             const kx::SlotView *v = view(e.name);
             EXPECT_EQ(v->bound_index(), expected_index(*v)) << e.name;
         }
+    });
+}
+
+// The SFMT instance is all zero at load: 352 zero words (doubles 0.0), then
+// the stream of SFMTgenRandomInitD(0, 0) from its start.
+TEST(FirstCall, UnseededSfmtInstance) {
+    in_fresh_child([] {
+        for (int n = 0; n < 100; ++n) ASSERT_EQ(SFMTgenRandomD(), 0.0);
+        for (int n = 0; n < 152; ++n) ASSERT_EQ(SFMTgenBRandomD(), 0u);
+        uint32_t after[8];
+        for (uint32_t &v : after) v = SFMTgenBRandomD();
+        SFMTgenRandomInitD(0, 0);
+        for (uint32_t v : after) EXPECT_EQ(SFMTgenBRandomD(), v);
     });
 }
 

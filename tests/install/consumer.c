@@ -17,11 +17,14 @@ int main(void) {
         printf("InstructionSet() = %d, out of range\n", (int)level);
     printf("Kx_strcmp(\"korvan\", \"korvin\") = %d\n", (int)Kx_strcmp("korvan", "korvin"));
     printf("Kx_stricmp(\"KorVan\", \"kORvAN\") = %d\n", (int)Kx_stricmp("KorVan", "kORvAN"));
-    /* One call per remaining family goes here, each with its line in
-     * expected.txt and the same call in consumer.cpp:
-     *   division    setdivisoru32, dividefixedu32 (1000 / 7)
-     *   rounding    RoundD (2.5 under the default mode)
-     *   generators  MersenneIRandomD (an interval of one value)
-     *   processor   CpuType (its return value) */
+    {
+        DivisorU32 by7;
+        setdivisoru32(&by7, 7);
+        printf("dividefixedu32(1000 / 7) = %u\n", (unsigned)dividefixedu32(&by7, 1000));
+    }
+    printf("RoundD(2.5) = %d\n", (int)RoundD(2.5));
+    MersenneRandomInitD(0);
+    printf("MersenneBRandomD() after seed 0 = %u\n", (unsigned)MersenneBRandomD());
+    printf("CpuType(NULL, NULL, NULL) = %d\n", (int)CpuType(NULL, NULL, NULL));
     return 0;
 }

@@ -16,6 +16,12 @@ int main() {
         std::printf("InstructionSet() = %d, out of range\n", int(level));
     std::printf("Kx_strcmp(\"korvan\", \"korvin\") = %d\n", int(Kx_strcmp("korvan", "korvin")));
     std::printf("Kx_stricmp(\"KorVan\", \"kORvAN\") = %d\n", int(Kx_stricmp("KorVan", "kORvAN")));
-    // One call per remaining family goes here, the same as in consumer.c.
+    DivisorU32 by7;
+    setdivisoru32(&by7, 7);
+    std::printf("dividefixedu32(1000 / 7) = %u\n", unsigned(dividefixedu32(&by7, 1000)));
+    std::printf("RoundD(2.5) = %d\n", int(RoundD(2.5)));
+    MersenneRandomInitD(0);
+    std::printf("MersenneBRandomD() after seed 0 = %u\n", unsigned(MersenneBRandomD()));
+    std::printf("CpuType(NULL, NULL, NULL) = %d\n", int(CpuType(nullptr, nullptr, nullptr)));
     return 0;
 }

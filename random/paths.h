@@ -1,0 +1,39 @@
+// Which generator paths a build can take, and the level a seeding stores.
+//
+// The 32-bit build decides per record at seeding: level 4 (SSE2) or more
+// takes the SSE2 path, anything lower the scalar path.  The 64-bit build
+// always has SSE2 and compiles the choice away.  Core operations take the
+// set of paths as a template argument, so tests on a 64-bit machine can
+// still drive the scalar path of a record whose level they set.
+#pragma once
+#include <stdint.h>
+
+#include "dispatch/level.h"
+
+namespace kx {
+
+inline constexpr int32_t kLevelSse2 = 4;
+
+enum class Paths {
+    kSse2Only,  // the level stored in a record is never read
+    kBoth,      // the stored level picks the path
+};
+
+#if defined(__x86_64__)
+inline constexpr Paths kBuildPaths = Paths::kSse2Only;
+#else
+inline constexpr Paths kBuildPaths = Paths::kBoth;
+#endif
+
+// The level a seeding on the library-owned instance stores.
+inline int32_t seeding_level() {
+    if constexpr (kBuildPaths == Paths::kSse2Only) return kLevelSse2;
+    return instruction_set();
+}
+
+template <Paths P>
+inline bool takes_sse2(int32_t level) {
+    return P == Paths::kSse2Only || level >= kLevelSse2;
+}
+
+}  // namespace kx
