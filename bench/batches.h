@@ -11,6 +11,11 @@
 #include <vector>
 
 #include "harness.h"
+#if !defined(__x86_64__)
+#include "random/mersenne.h"
+#include "random/mother.h"
+#include "random/sfmt.h"
+#endif
 
 #if __has_include(<libdivide.h>)
 #include <libdivide.h>
@@ -161,6 +166,12 @@ uint64_t repeat(F f) {
 
 inline double checksum(double x) { return x; }
 
+#if !defined(__x86_64__)
+inline kx::RecordBuffer<kx::MersenneState> mt_record;
+inline kx::RecordBuffer<kx::MotherState> mother_record;
+alignas(16) inline unsigned char sfmt_block[kx::kSfmtBlockBytes];
+#endif
+
 // The 1-byte strings of the dispatch rows, and the routines they call.
 inline char one_a[2] = "k", one_b[2] = "k";
 using StrcmpFn = int32_t (*)(const char *, const char *);
@@ -281,6 +292,47 @@ inline std::vector<BatchRow> batch_rows() {
     rows.push_back({"MotherIRandomD(0, 999)", "1 word", "export", true, true, mo, seed_mo,
                     [] { return repeat([] { return MotherIRandomD(0, 999); }); }});
     peers("MotherIRandomD(0, 999)", 2);
+
+#if !defined(__x86_64__)
+    // The 32-bit build's two generator paths, on records of the bench's own
+    // whose level is set at seeding (0: scalar, 4: SSE2).
+    rows.push_back({"Mersenne bits on a record", "1 word", "scalar path", true, false, true,
+                    [] { kx::mersenne_init<kx::Paths::kBoth>(&mt_record, 5489, 0); },
+                    [] { return repeat([] { return kx::mersenne_bits<kx::Paths::kBoth>(&mt_record); }); }});
+    rows.push_back({"Mersenne bits on a record", "1 word", "SSE2 path", true, true, true,
+                    [] { kx::mersenne_init<kx::Paths::kBoth>(&mt_record, 5489, 4); },
+                    [] { return repeat([] { return kx::mersenne_bits<kx::Paths::kBoth>(&mt_record); }); }});
+    rows.push_back({"Mersenne double on a record", "1 word", "scalar path", true, false, true,
+                    [] { kx::mersenne_init<kx::Paths::kBoth>(&mt_record, 5489, 0); },
+                    [] { return repeat([] { return kx::mersenne_double<kx::Paths::kBoth>(&mt_record) * 1e6; }); }});
+    rows.push_back({"Mersenne double on a record", "1 word", "SSE2 path", true, true, true,
+                    [] { kx::mersenne_init<kx::Paths::kBoth>(&mt_record, 5489, 4); },
+                    [] { return repeat([] { return kx::mersenne_double<kx::Paths::kBoth>(&mt_record) * 1e6; }); }});
+    rows.push_back({"Mother bits on a record", "1 word", "scalar path", true, false, true,
+                    [] { kx::mother_init<kx::Paths::kBoth>(&mother_record, 5489, 0); },
+                    [] { return repeat([] { return kx::mother_bits<kx::Paths::kBoth>(&mother_record); }); }});
+    rows.push_back({"Mother bits on a record", "1 word", "SSE2 path", true, true, true,
+                    [] { kx::mother_init<kx::Paths::kBoth>(&mother_record, 5489, 4); },
+                    [] { return repeat([] { return kx::mother_bits<kx::Paths::kBoth>(&mother_record); }); }});
+    rows.push_back({"SFMT bits on a record", "1 word", "scalar path", true, false, true,
+                    [] { kx::sfmt_seed<kx::SfmtPath::kScalar>(sfmt_block, sizeof sfmt_block, 5489, 0); },
+                    [] { return repeat([] { return kx::sfmt_next<kx::SfmtPath::kScalar>(sfmt_block); }); }});
+    rows.push_back({"SFMT bits on a record", "1 word", "SSE2 path", true, true, true,
+                    [] { kx::sfmt_seed<kx::SfmtPath::kSse2>(sfmt_block, sizeof sfmt_block, 5489, 0); },
+                    [] { return repeat([] { return kx::sfmt_next<kx::SfmtPath::kSse2>(sfmt_block); }); }});
+    rows.push_back({"SFMT bits on a record, combined", "1 word", "scalar path", true, false, true,
+                    [] { kx::sfmt_seed<kx::SfmtPath::kScalar>(sfmt_block, sizeof sfmt_block, 5489, 1); },
+                    [] { return repeat([] { return kx::sfmt_next<kx::SfmtPath::kScalar>(sfmt_block); }); }});
+    rows.push_back({"SFMT bits on a record, combined", "1 word", "SSE2 path", true, true, true,
+                    [] { kx::sfmt_seed<kx::SfmtPath::kSse2>(sfmt_block, sizeof sfmt_block, 5489, 1); },
+                    [] { return repeat([] { return kx::sfmt_next<kx::SfmtPath::kSse2>(sfmt_block); }); }});
+    rows.push_back({"SFMT double on a record", "1 word", "scalar path", true, false, true,
+                    [] { kx::sfmt_seed<kx::SfmtPath::kScalar>(sfmt_block, sizeof sfmt_block, 5489, 0); },
+                    [] { return repeat([] { return kx::sfmt_double<kx::SfmtPath::kScalar>(sfmt_block) * 1e6; }); }});
+    rows.push_back({"SFMT double on a record", "1 word", "SSE2 path", true, true, true,
+                    [] { kx::sfmt_seed<kx::SfmtPath::kSse2>(sfmt_block, sizeof sfmt_block, 5489, 0); },
+                    [] { return repeat([] { return kx::sfmt_double<kx::SfmtPath::kSse2>(sfmt_block) * 1e6; }); }});
+#endif
 
     // The dispatch: the export (one indirect jump through its slot) against
     // a direct call of the variant the slot holds on this processor, and the

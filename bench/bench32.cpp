@@ -50,6 +50,12 @@ std::string export_home() {
     return info.dli_fname;
 }
 
+// KORVAN_BENCH_FILTER=text keeps the rows whose name holds text.
+bool wanted(const std::string &name) {
+    const char *f = getenv("KORVAN_BENCH_FILTER");
+    return !f || name.find(f) != std::string::npos;
+}
+
 }  // namespace
 
 int main() {
@@ -62,20 +68,22 @@ int main() {
         for (const auto &impl : f.impls)
             for (size_t len : kxb::kLengths)
                 for (size_t align : kxb::kAligns) {
+                    const std::string name = std::string(f.name) + "/" + impl.impl + "/" +
+                                             std::to_string(len) + "/" + (align ? "odd" : "0");
+                    if (!wanted(name)) continue;
                     const kxb::StrInput in = kxb::make_input(f.kind, len, align);
                     const kxb::Kind kind = f.kind;
                     const int calls = kind == kxb::Kind::Case ? 2 : 1;
                     const double ns = best_ns_per_iteration(
                         [&] { sink = kxb::call_impl(kind, impl.fn, impl.fn2, in.a, in.b); });
-                    row(std::string(f.name) + "/" + impl.impl + "/" + std::to_string(len) + "/" +
-                            (align ? "odd" : "0"),
-                        ns, double(len * calls), calls, impl.korvan, impl.is_export);
+                    row(name, ns, double(len * calls), calls, impl.korvan, impl.is_export);
                 }
     for (const auto &r : kxb::batch_rows()) {
+        const std::string name = std::string(r.function) + "/" + r.impl + "/" + r.size + "/-";
+        if (!wanted(name)) continue;
         if (r.setup) r.setup();
         const double ns = best_ns_per_iteration([&] { sink = size_t(r.run()); });
-        row(std::string(r.function) + "/" + r.impl + "/" + r.size + "/-", ns, 0, double(kxb::kBatch), r.korvan,
-            r.is_export);
+        row(name, ns, 0, double(kxb::kBatch), r.korvan, r.is_export);
     }
     printf("\n  ]\n}\n");
     return 0;
