@@ -1,6 +1,7 @@
 // The one way the SSE4.2 string routines read a 16-byte block.
 #pragma once
 #include <immintrin.h>
+#include <stddef.h>
 #include <stdint.h>
 
 namespace kx {
@@ -26,6 +27,49 @@ __attribute__((target("sse4.2"), always_inline)) inline __m128i load_block(const
         -128, -128, -128, -128, -128, -128, -128, -128,
         -128, -128, -128, -128, -128, -128, -128, -128};
     return _mm_shuffle_epi8(tail, _mm_loadu_si128(reinterpret_cast<const __m128i *>(kShift + skip)));
+}
+
+// How many 16-byte reads, 16 bytes apart from p on, stay clear of the end of
+// p's page: load_block would make each of them as a plain read.  A scan
+// makes these without the check and checks again only after them, once per
+// page instead of once per block.
+inline size_t plain_blocks(const char *p) {
+    const size_t at = reinterpret_cast<uintptr_t>(p) & 4095;
+    return at <= 4096 - 16 ? (4096 - 16 - at) / 16 + 1 : 0;
+}
+
+// The scan of one string or of two at one running offset k: step(k) for
+// k = 0, 16, 32, ... until it returns true.  step reads its blocks with
+// read(p), which is a plain load wherever plain_blocks allows and load_block
+// elsewhere; four steps per round outside the blocks near a page end, so
+// the loop's own bookkeeping is paid once per 64 bytes.  step sees no
+// difference between the two kinds of read but the cost.
+template <typename Step>
+__attribute__((target("sse4.2"), always_inline)) inline void scan_blocks(const char *a, const char *b, Step step) {
+    const auto plain = [](const char *p) __attribute__((target("sse4.2"), always_inline)) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    };
+    const auto checked = [](const char *p) __attribute__((target("sse4.2"), always_inline)) {
+        return load_block(p);
+    };
+    for (size_t k = 0;;) {
+        size_t n = plain_blocks(a + k);
+        if (b) {
+            const size_t nb = plain_blocks(b + k);
+            n = nb < n ? nb : n;
+        }
+        const size_t plain_end = k + 16 * n;
+        for (; k + 64 <= plain_end; k += 64) {
+            if (step(k, plain)) return;
+            if (step(k + 16, plain)) return;
+            if (step(k + 32, plain)) return;
+            if (step(k + 48, plain)) return;
+        }
+        for (; k < plain_end; k += 16)
+            if (step(k, plain)) return;
+        if (step(k, checked)) return;
+        k += 16;
+    }
 }
 
 }  // namespace kx
