@@ -44,14 +44,19 @@ inline size_t plain_blocks(const char *p) {
 // elsewhere; four steps per round outside the blocks near a page end, so
 // the loop's own bookkeeping is paid once per 64 bytes.  step sees no
 // difference between the two kinds of read but the cost.
+struct PlainRead {
+    __attribute__((target("sse4.2"), always_inline)) __m128i operator()(const char *p) const {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    }
+};
+struct CheckedRead {
+    __attribute__((target("sse4.2"), always_inline)) __m128i operator()(const char *p) const {
+        return load_block(p);
+    }
+};
+
 template <typename Step>
 __attribute__((target("sse4.2"), always_inline)) inline void scan_blocks(const char *a, const char *b, Step step) {
-    const auto plain = [](const char *p) __attribute__((target("sse4.2"), always_inline)) {
-        return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-    };
-    const auto checked = [](const char *p) __attribute__((target("sse4.2"), always_inline)) {
-        return load_block(p);
-    };
     for (size_t k = 0;;) {
         size_t n = plain_blocks(a + k);
         if (b) {
@@ -60,14 +65,14 @@ __attribute__((target("sse4.2"), always_inline)) inline void scan_blocks(const c
         }
         const size_t plain_end = k + 16 * n;
         for (; k + 64 <= plain_end; k += 64) {
-            if (step(k, plain)) return;
-            if (step(k + 16, plain)) return;
-            if (step(k + 32, plain)) return;
-            if (step(k + 48, plain)) return;
+            if (step(k, PlainRead{})) return;
+            if (step(k + 16, PlainRead{})) return;
+            if (step(k + 32, PlainRead{})) return;
+            if (step(k + 48, PlainRead{})) return;
         }
         for (; k < plain_end; k += 16)
-            if (step(k, plain)) return;
-        if (step(k, checked)) return;
+            if (step(k, PlainRead{})) return;
+        if (step(k, CheckedRead{})) return;
         k += 16;
     }
 }
