@@ -35,25 +35,38 @@ __attribute__((target("sse4.2"), always_inline)) inline bool occurs_at(const cha
 // Sixteen starting positions ruled out or made candidates per PCMPISTRM; the
 // needle's first 16 bytes are the pattern for the whole scan.  Candidates
 // are verified lowest first, so the first success is the first occurrence.
+// The scan's exit test is the one flag "a candidate or the end"; the rare
+// block that passes it is compared once more for the flags apart.
 __attribute__((target("sse4.2"))) char *strstr_sse42(const char *haystack, const char *needle) {
     const __m128i pattern = load_block(needle);
-    for (size_t p = 0;; p += 16) {
+    char *found = nullptr;
+    scan_blocks(haystack, nullptr, [&](size_t p, auto read) __attribute__((target("sse4.2"), always_inline)) {
+        const __m128i block = read(haystack + p);
+        bool stop;
+        const __m128i m = str_mask_stop<kEqualOrdered>(pattern, block, stop);
+        if (!stop) [[likely]]
+            return false;
         bool any, h_ends, n_ends, bit0;
-        const __m128i m = str_mask<kEqualOrdered>(pattern, load_block(haystack + p), any, h_ends, n_ends, bit0);
-        if (!any) {
-            if (h_ends) return nullptr;
-            continue;
-        }
+        str_mask<kEqualOrdered>(pattern, block, any, h_ends, n_ends, bit0);
+        if (!any) return true;  // the end, and no occurrence
         uint32_t candidates = mask_bits(m);
         // In the terminator's block a set bit is a complete occurrence.
-        if (h_ends) return const_cast<char *>(haystack + p + __builtin_ctz(candidates));
+        if (h_ends) {
+            found = const_cast<char *>(haystack + p + __builtin_ctz(candidates));
+            return true;
+        }
         // No terminator in this block, so every candidate starts before it.
         do {
             const char *q = haystack + p + __builtin_ctz(candidates);
-            if (occurs_at(q, needle, pattern)) return const_cast<char *>(q);
+            if (occurs_at(q, needle, pattern)) {
+                found = const_cast<char *>(q);
+                return true;
+            }
             candidates &= candidates - 1;
         } while (candidates != 0);
-    }
+        return false;
+    });
+    return found;
 }
 
 }  // namespace kx
