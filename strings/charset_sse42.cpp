@@ -56,17 +56,20 @@ __attribute__((target("sse4.2,popcnt"), always_inline)) inline size_t scan_set(c
                                                                               const char *set) {
     constexpr int kControl = Use == SetScan::complement ? kNonMembers : kMembers;
     const __m128i first = load_block(set);
-    {
-        bool any, str_ends, set_ends, bit0;
-        str_mask<kControl>(first, load_block(str), any, str_ends, set_ends, bit0);
-        if (!set_ends) return scan_long_set<Use>(str, set, first);
-    }
-    size_t result = 0;
+    bool any, str_ends, set_ends, bit0;
+    const uint32_t bits0 = mask_bits(str_mask<kControl>(first, load_block(str), any, str_ends, set_ends, bit0));
+    if (!set_ends) return scan_long_set<Use>(str, set, first);
+    // The first block's answer is already there; the scan goes on after it
+    // only when that block holds no terminator.
+    const char *const rest = str + 16;
+    size_t result;
     if constexpr (Use == SetScan::count) {
+        result = unsigned(__builtin_popcount(bits0));
+        if (str_ends) return result;
         __m128i last;
-        scan_blocks(str, nullptr, [&](size_t k, auto read) __attribute__((target("sse4.2,popcnt"), always_inline)) {
+        scan_blocks(rest, nullptr, [&](size_t k, auto read) __attribute__((target("sse4.2,popcnt"), always_inline)) {
             bool ends;
-            const __m128i members = str_mask_ends<kControl>(first, read(str + k), ends);
+            const __m128i members = str_mask_ends<kControl>(first, read(rest + k), ends);
             if (ends) {
                 last = members;
                 return true;
@@ -76,11 +79,13 @@ __attribute__((target("sse4.2,popcnt"), always_inline)) inline size_t scan_set(c
         });
         return result + unsigned(__builtin_popcount(mask_bits(last)));
     } else {
-        scan_blocks(str, nullptr, [&](size_t k, auto read) __attribute__((target("sse4.2,popcnt"), always_inline)) {
+        if (bits0 != 0xFFFF) return unsigned(__builtin_ctz(~bits0));
+        scan_blocks(rest, nullptr, [&](size_t k, auto read) __attribute__((target("sse4.2,popcnt"), always_inline)) {
             bool any, str_ends, set_ends, bit0;
-            const uint32_t bits = mask_bits(str_mask<kControl>(first, read(str + k), any, str_ends, set_ends, bit0));
-            if (bits == 0xFFFF) [[likely]] return false;
-            result = k + unsigned(__builtin_ctz(~bits));
+            const uint32_t bits = mask_bits(str_mask<kControl>(first, read(rest + k), any, str_ends, set_ends, bit0));
+            if (bits == 0xFFFF) [[likely]]
+                return false;
+            result = 16 + k + unsigned(__builtin_ctz(~bits));
             return true;
         });
         return result;
