@@ -22,7 +22,10 @@ def load(path):
     with open(path) as f:
         data = json.load(f)
     rows = {}
-    for b in data["benchmarks"]:
+    # Registration order, whatever order the shuffled repetitions ran in.
+    order = sorted(range(len(data["benchmarks"])), key=lambda i: (
+        data["benchmarks"][i].get("family_index", i), data["benchmarks"][i].get("per_family_instance_index", 0)))
+    for b in (data["benchmarks"][i] for i in order):
         if b.get("run_type", "iteration") != "iteration":
             continue
         assert b.get("time_unit", "ns") == "ns", b["name"]
@@ -84,7 +87,7 @@ def size_key(sa):
 
 def table(rows, extra_peers=None, bits=64):
     """The one table of a build: function, size, korvan, peer, peer/korvan."""
-    lines = ["| function | size | align | korvan export (ns) | korvan variants, bound (ns) | peer | peer (ns) "
+    lines = ["| function | size | align | korvan (ns) | korvan variants, bound (ns) | peer | peer (ns) "
              "| peer/korvan |", "|---|---|---|---|---|---|---|---|"]
     for fn, by_size in organise(rows).items():
         for sa in sorted(by_size, key=size_key):
@@ -100,7 +103,9 @@ def table(rows, extra_peers=None, bits=64):
             size, align = sa
             for n, (peer, ns) in enumerate(peers or [("", None)]):
                 label = peer
-                if peer.startswith("glibc") and fn in LIBC_NAME:
+                if peer.startswith("glibc") and fn in LIBC_NAME and bits == 32:
+                    label = "glibc %s (32-bit C library, its own choice)" % LIBC_NAME[fn]
+                elif peer.startswith("glibc") and fn in LIBC_NAME:
                     label = "%s %s" % (peer, (libc_sse42 if "-AVX2" in peer else libc_default).get(
                         LIBC_NAME[fn], LIBC_NAME[fn]))
                 elif peer == "loop":
@@ -135,6 +140,11 @@ if os.path.exists(body):
     md.append("")
     md.append("The whole body of the dispatched export `Kx_strcmp` in libkorvan64.so: `%s`." %
               " ; ".join(" ".join(l.split()[1:]) for l in open(body) if l.strip()))
+md.append("")
+md.append("korvan (ns) is the export called through the shared library (for the 32-bit generator paths, "
+          "the SSE2 path); the variants column has each variant called directly and the bare-instruction "
+          "bound. Case conversion rows time Kx_strtolower and Kx_strtoupper alternately on one string, so "
+          "every call converts every letter; times are per call.")
 md += ["", "## korvan64", ""] + table(rows64, sse42_peers)
 
 # Targets.
@@ -195,6 +205,14 @@ if ctx32:
            "64-bit only); core clock %.2f GHz; exports from `%s`; level %s." % (
                ctx32["bench_flags"], float(ctx32["core_ghz"]), ctx32["exports_from"], ctx32["level"]), ""]
     md += table(rows32, bits=32)
+    paths = []
+    for fn, by_size in organise(rows32).items():
+        impls = by_size.get(("1 word", "-"), {})
+        if "scalar path" in impls and "SSE2 path" in impls:
+            sc, v = impls["scalar path"]["ns"], impls["SSE2 path"]["ns"]
+            paths.append("- %s: SSE2 path %s ns, scalar path %s ns per word (%.2fx)" % (fn, fmt(v), fmt(sc), sc / v))
+    if paths:
+        md += ["", "The generators' two paths in korvan32, on records of a set level:", ""] + paths
     ctx = ctx64
 
 text = "\n".join(md) + "\n"
