@@ -164,8 +164,6 @@ uint64_t repeat(F f) {
     return s;
 }
 
-inline double checksum(double x) { return x; }
-
 #if !defined(__x86_64__)
 inline kx::RecordBuffer<kx::MersenneState> mt_record;
 inline kx::RecordBuffer<kx::MotherState> mother_record;

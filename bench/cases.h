@@ -61,10 +61,9 @@ inline size_t call_impl(Kind kind, const void *fn, const void *fn2, char *a, con
     return 0;
 }
 
-// The C library's functions through pointers, so the compiler calls the
-// bound variant and never expands a builtin.
-inline int32_t libc_strcmp(const char *a, const char *b) { return strcmp(a, b); }
-
+// Every routine is called through its address, so the C library's
+// functions run the variant its resolver bound and are never expanded as
+// builtins.
 inline const void *addr(const void *p) { return p; }
 template <typename R, typename... A>
 const void *addr(R (*f)(A...)) {
