@@ -48,8 +48,7 @@ __attribute__((target("sse4.2,popcnt"), always_inline)) inline size_t scan_long_
 
 // A set of up to 15 bytes, the common case, is whole in the first chunk:
 // one compare per block, and the scan's exit test is on the compare's
-// result (spans) or its end flag alone (count), with the terminator's block
-// counted after the scan.  Whether the set is that short is the first
+// result (spans) or its end flag alone (count).  Whether the set is that short is the first
 // compare's own answer, so nothing is looked at before the scan.
 template <SetScan Use>
 __attribute__((target("sse4.2,popcnt"), always_inline)) inline size_t scan_set(const char *str,
@@ -66,18 +65,18 @@ __attribute__((target("sse4.2,popcnt"), always_inline)) inline size_t scan_set(c
     if constexpr (Use == SetScan::count) {
         result = unsigned(__builtin_popcount(bits0));
         if (str_ends) return result;
-        __m128i last;
+        size_t total;
         scan_blocks(rest, nullptr, [&](size_t k, auto read) __attribute__((target("sse4.2,popcnt"), always_inline)) {
             bool ends;
             const __m128i members = str_mask_ends<kControl>(first, read(rest + k), ends);
-            if (ends) {
-                last = members;
+            if (ends) [[unlikely]] {
+                total = result + unsigned(__builtin_popcount(mask_bits(members)));
                 return true;
             }
             result += unsigned(__builtin_popcount(mask_bits(members)));
             return false;
         });
-        return result + unsigned(__builtin_popcount(mask_bits(last)));
+        return total;
     } else {
         if (bits0 != 0xFFFF) return unsigned(__builtin_ctz(~bits0));
         scan_blocks(rest, nullptr, [&](size_t k, auto read) __attribute__((target("sse4.2,popcnt"), always_inline)) {

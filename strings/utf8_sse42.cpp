@@ -19,23 +19,21 @@ constexpr int kOutsideRangesMasked = 0x34;
 }  // namespace
 
 // One compare and one population count per 16 bytes; no decoding.  The
-// terminator's block is counted after the scan, so the scan's exit test is
-// the one on the flag.
+// scan's exit test is the compare's end flag alone, taken before the count.
 __attribute__((target("sse4.2,popcnt"))) size_t count_utf8_sse42(const char *str) {
     const __m128i continuation = _mm_load_si128(reinterpret_cast<const __m128i *>(kContinuation));
-    size_t count = 0;
-    __m128i last;
+    size_t count = 0, total;
     scan_blocks(str, nullptr, [&](size_t k, auto read) __attribute__((target("sse4.2,popcnt"), always_inline)) {
         bool ends;
         const __m128i starts = str_mask_ends<kOutsideRangesMasked>(continuation, read(str + k), ends);
-        if (ends) {
-            last = starts;
+        if (ends) [[unlikely]] {
+            total = count + unsigned(__builtin_popcount(mask_bits(starts)));
             return true;
         }
         count += unsigned(__builtin_popcount(mask_bits(starts)));
         return false;
     });
-    return count + unsigned(__builtin_popcount(mask_bits(last)));
+    return total;
 }
 
 }  // namespace kx
