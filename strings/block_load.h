@@ -38,12 +38,7 @@ inline size_t plain_blocks(const char *p) {
     return at <= 4096 - 16 ? (4096 - 16 - at) / 16 + 1 : 0;
 }
 
-// The scan of one string or of two at one running offset k: step(k) for
-// k = 0, 16, 32, ... until it returns true.  step reads its blocks with
-// read(p), which is a plain load wherever plain_blocks allows and load_block
-// elsewhere; four steps per round outside the blocks near a page end, so
-// the loop's own bookkeeping is paid once per 64 bytes.  step sees no
-// difference between the two kinds of read but the cost.
+// The two reads a scan hands its step.
 struct PlainRead {
     __attribute__((target("sse4.2"), always_inline)) __m128i operator()(const char *p) const {
         return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
@@ -55,6 +50,12 @@ struct CheckedRead {
     }
 };
 
+// The scan of one string or of two at one running offset k: step(k, read)
+// for k = 0, 16, 32, ... until it returns true.  step reads its blocks with
+// read(p), which is a plain load wherever plain_blocks allows and load_block
+// elsewhere; four steps per round outside the blocks near a page end, so
+// the loop's own bookkeeping is paid once per 64 bytes.  step sees no
+// difference between the two kinds of read but the cost.
 template <typename Step>
 __attribute__((target("sse4.2"), always_inline)) inline void scan_blocks(const char *a, const char *b, Step step) {
     for (size_t k = 0;;) {
