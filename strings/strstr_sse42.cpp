@@ -36,7 +36,7 @@ __attribute__((target("sse4.2"), always_inline)) inline bool occurs_at(const cha
 // needle's first 16 bytes are the pattern for the whole scan.  Candidates
 // are verified lowest first, so the first success is the first occurrence.
 // The scan's exit test is the one flag "a candidate or the end"; the rare
-// block that passes it is compared once more for the flags apart.
+// block that passes it tells the two apart by its mask and its zero byte.
 __attribute__((target("sse4.2"))) char *strstr_sse42(const char *haystack, const char *needle) {
     const __m128i pattern = load_block(needle);
     char *found = nullptr;
@@ -46,10 +46,12 @@ __attribute__((target("sse4.2"))) char *strstr_sse42(const char *haystack, const
         const __m128i m = str_mask_stop<kEqualOrdered>(pattern, block, stop);
         if (!stop) [[likely]]
             return false;
-        bool any, h_ends, n_ends, bit0;
-        str_mask<kEqualOrdered>(pattern, block, any, h_ends, n_ends, bit0);
-        if (!any) return true;  // the end, and no occurrence
         uint32_t candidates = mask_bits(m);
+        if (candidates == 0) return true;  // the end, and no occurrence
+        // The end flag of the compare says whether the block holds a zero
+        // byte; a byte compare with zero tells the same without a second
+        // string instruction.
+        const bool h_ends = _mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_setzero_si128())) != 0;
         // In the terminator's block a set bit is a complete occurrence.
         if (h_ends) {
             found = const_cast<char *>(haystack + p + __builtin_ctz(candidates));
