@@ -30,7 +30,7 @@ __attribute__((target("sse4.2"), always_inline)) inline void flip_case(char *str
     const __m128i case_bit = _mm_load_si128(reinterpret_cast<const __m128i *>(kCaseBit));
     __m128i letters, changed;
     char *p = str;
-    scan_blocks(str, nullptr, [&](size_t k, auto read) __attribute__((target("sse4.2"), always_inline)) {
+    scan_blocks(str, [&](size_t k, auto read) __attribute__((target("sse4.2"), always_inline)) {
         const __m128i block = read(str + k);
         bool ends;
         letters = str_mask_ends<kInRangesByteMask>(ranges, block, ends);

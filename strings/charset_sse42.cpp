@@ -66,7 +66,7 @@ __attribute__((target("sse4.2,popcnt"), always_inline)) inline size_t scan_set(c
         result = unsigned(__builtin_popcount(bits0));
         if (str_ends) return result;
         size_t total;
-        scan_blocks(rest, nullptr, [&](size_t k, auto read) __attribute__((target("sse4.2,popcnt"), always_inline)) {
+        scan_blocks(rest, [&](size_t k, auto read) __attribute__((target("sse4.2,popcnt"), always_inline)) {
             bool ends;
             const __m128i members = str_mask_ends<kControl>(first, read(rest + k), ends);
             if (ends) [[unlikely]] {
@@ -79,7 +79,7 @@ __attribute__((target("sse4.2,popcnt"), always_inline)) inline size_t scan_set(c
         return total;
     } else {
         if (bits0 != 0xFFFF) return unsigned(__builtin_ctz(~bits0));
-        scan_blocks(rest, nullptr, [&](size_t k, auto read) __attribute__((target("sse4.2,popcnt"), always_inline)) {
+        scan_blocks(rest, [&](size_t k, auto read) __attribute__((target("sse4.2,popcnt"), always_inline)) {
             bool any, str_ends, set_ends, bit0;
             const uint32_t bits = mask_bits(str_mask<kControl>(first, read(rest + k), any, str_ends, set_ends, bit0));
             if (bits == 0xFFFF) [[likely]]

@@ -40,7 +40,7 @@ __attribute__((target("sse4.2"), always_inline)) inline bool occurs_at(const cha
 __attribute__((target("sse4.2"))) char *strstr_sse42(const char *haystack, const char *needle) {
     const __m128i pattern = load_block(needle);
     char *found = nullptr;
-    scan_blocks(haystack, nullptr, [&](size_t p, auto read) __attribute__((target("sse4.2"), always_inline)) {
+    scan_blocks(haystack, [&](size_t p, auto read) __attribute__((target("sse4.2"), always_inline)) {
         const __m128i block = read(haystack + p);
         bool stop;
         const __m128i m = str_mask_stop<kEqualOrdered>(pattern, block, stop);

@@ -23,7 +23,7 @@ constexpr int kOutsideRangesMasked = 0x34;
 __attribute__((target("sse4.2,popcnt"))) size_t count_utf8_sse42(const char *str) {
     const __m128i continuation = _mm_load_si128(reinterpret_cast<const __m128i *>(kContinuation));
     size_t count = 0, total;
-    scan_blocks(str, nullptr, [&](size_t k, auto read) __attribute__((target("sse4.2,popcnt"), always_inline)) {
+    scan_blocks(str, [&](size_t k, auto read) __attribute__((target("sse4.2,popcnt"), always_inline)) {
         bool ends;
         const __m128i starts = str_mask_ends<kOutsideRangesMasked>(continuation, read(str + k), ends);
         if (ends) [[unlikely]] {
