@@ -79,6 +79,19 @@ __attribute__((target("sse4.2,popcnt"), always_inline)) inline size_t scan_set(c
         return total;
     } else {
         if (bits0 != 0xFFFF) return unsigned(__builtin_ctz(~bits0));
+        if constexpr (Use == SetScan::span) {
+            // The span ends at the first byte that is no valid member: the
+            // lowest bit of the negated answer, which the index form gives
+            // at once, with CF as its exit test (a terminator sets a bit).
+            constexpr int kNotMembers = 0x10;
+            scan_blocks(rest, [&](size_t k, auto read) __attribute__((target("sse4.2,popcnt"), always_inline)) {
+                bool stop;
+                const unsigned at = str_index_stop<kNotMembers>(first, read(rest + k), stop);
+                result = 16 + k + at;
+                return stop;
+            });
+            return result;
+        }
         scan_blocks(rest, [&](size_t k, auto read) __attribute__((target("sse4.2,popcnt"), always_inline)) {
             bool any, str_ends, set_ends, bit0;
             const uint32_t bits = mask_bits(str_mask<kControl>(first, read(rest + k), any, str_ends, set_ends, bit0));
