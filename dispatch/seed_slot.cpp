@@ -12,9 +12,7 @@ PhysicalSeedFn choose_seed_source(const Slot<PhysicalSeedFn> &) {
 
 }  // namespace
 
-constinit Slot<PhysicalSeedFn> seed_slot{
-    &Resolver<seed_slot, choose_seed_source>::run, seed_variants,
-    sizeof(seed_variants) / sizeof(seed_variants[0]), &Resolver<seed_slot, choose_seed_source>::run};
+KX_SLOT(seed_slot, seed_variants, choose_seed_source);
 
 }  // namespace kx
 

@@ -65,13 +65,17 @@ typename S::Fn choose_by_level(const S &slot) {
     return pick_by_level(slot.variants, slot.count, instruction_set());
 }
 
-// Defines a level-chosen slot from a variant list:
-//   KX_LEVEL_SLOT(strcmp_slot, strcmp_variants);
-#define KX_LEVEL_SLOT(slot, list)                                                   \
-    constinit ::kx::Slot<decltype(list[0].fn)> slot {                               \
-        &::kx::Resolver<slot, ::kx::choose_by_level<::kx::Slot<decltype(list[0].fn)>>>::run, \
-            list, sizeof(list) / sizeof(list[0]),                                   \
-            &::kx::Resolver<slot, ::kx::choose_by_level<::kx::Slot<decltype(list[0].fn)>>>::run \
+// Defines a slot over a variant list whose choice is Choose(slot):
+//   KX_SLOT(seed_slot, seed_variants, choose_seed_source);
+#define KX_SLOT(slot, list, choose)                                                  \
+    constinit ::kx::Slot<decltype(list[0].fn)> slot {                                \
+        &::kx::Resolver<slot, choose>::run, list, sizeof(list) / sizeof(list[0]),    \
+            &::kx::Resolver<slot, choose>::run                                       \
     }
+
+// A slot chosen by the instruction-set level:
+//   KX_LEVEL_SLOT(strcmp_slot, strcmp_variants);
+#define KX_LEVEL_SLOT(slot, list) \
+    KX_SLOT(slot, list, ::kx::choose_by_level<::kx::Slot<decltype(list[0].fn)>>)
 
 }  // namespace kx

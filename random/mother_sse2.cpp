@@ -11,7 +11,8 @@ __attribute__((target("sse2"))) uint32_t mother_step_sse2(MotherState &r) {
     const uint32_t w = r.x[3];
     // The shift: the words go back one field lower, the oldest into scratch.
     _mm_storel_epi64(reinterpret_cast<__m128i *>(&r.scratch), words);
-    _mm_storeh_pd(reinterpret_cast<double *>(&r.x[1]), _mm_castsi128_pd(words));
+    // MOVHPS: an 8-byte store that asks no alignment of x[1].
+    _mm_storeh_pi(reinterpret_cast<__m64 *>(&r.x[1]), _mm_castsi128_ps(words));
 
     const __m128i even = _mm_mul_epu32(words, factors);
     const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(words, 32), _mm_srli_epi64(factors, 32));

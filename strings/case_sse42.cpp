@@ -1,5 +1,6 @@
 #include "strings/block_load.h"
 #include "strings/pcmpistr.h"
+#include "strings/sanitizer.h"
 #include "strings/strings.h"
 
 namespace kx {
@@ -72,7 +73,7 @@ __attribute__((target("sse4.2"), always_inline)) inline void flip_case(char *str
 
 }  // namespace
 
-__attribute__((target("sse4.2"))) void strtolower_sse42(char *str) { flip_case(str, kUpperLetters); }
-__attribute__((target("sse4.2"))) void strtoupper_sse42(char *str) { flip_case(str, kLowerLetters); }
+KX_BLOCK_READS __attribute__((target("sse4.2"))) void strtolower_sse42(char *str) { flip_case(str, kUpperLetters); }
+KX_BLOCK_READS __attribute__((target("sse4.2"))) void strtoupper_sse42(char *str) { flip_case(str, kLowerLetters); }
 
 }  // namespace kx

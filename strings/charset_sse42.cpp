@@ -1,6 +1,7 @@
 #include "strings/block_load.h"
 #include "strings/charset.h"
 #include "strings/pcmpistr.h"
+#include "strings/sanitizer.h"
 #include "strings/strings.h"
 
 namespace kx {
@@ -106,13 +107,13 @@ __attribute__((target("sse4.2,popcnt"), always_inline)) inline size_t scan_set(c
 
 }  // namespace
 
-__attribute__((target("sse4.2,popcnt"))) size_t strspn_sse42(const char *str, const char *set) {
+KX_BLOCK_READS __attribute__((target("sse4.2,popcnt"))) size_t strspn_sse42(const char *str, const char *set) {
     return scan_set<SetScan::span>(str, set);
 }
-__attribute__((target("sse4.2,popcnt"))) size_t strcspn_sse42(const char *str, const char *set) {
+KX_BLOCK_READS __attribute__((target("sse4.2,popcnt"))) size_t strcspn_sse42(const char *str, const char *set) {
     return scan_set<SetScan::complement>(str, set);
 }
-__attribute__((target("sse4.2,popcnt"))) size_t count_in_set_sse42(const char *str, const char *set) {
+KX_BLOCK_READS __attribute__((target("sse4.2,popcnt"))) size_t count_in_set_sse42(const char *str, const char *set) {
     return scan_set<SetScan::count>(str, set);
 }
 

@@ -1,5 +1,6 @@
 #include "strings/block_load.h"
 #include "strings/pcmpistr.h"
+#include "strings/sanitizer.h"
 #include "strings/strings.h"
 
 namespace kx {
@@ -10,7 +11,7 @@ namespace kx {
 // terminator in a alone sets a bit, so only b's needs testing.  The scan
 // stops on either flag; the index then tells which: below 16 a set bit,
 // 16 none, so both strings ended together.
-__attribute__((target("sse4.2"))) int32_t strcmp_sse42(const char *a, const char *b) {
+KX_BLOCK_READS __attribute__((target("sse4.2"))) int32_t strcmp_sse42(const char *a, const char *b) {
     constexpr int kEqualEachNegated = 0x18;
     size_t i = 0;
     unsigned at = 16;

@@ -1,5 +1,6 @@
 #include "strings/block_load.h"
 #include "strings/pcmpistr.h"
+#include "strings/sanitizer.h"
 #include "strings/strings.h"
 
 namespace kx {
@@ -37,7 +38,7 @@ __attribute__((target("sse4.2"), always_inline)) inline bool occurs_at(const cha
 // are verified lowest first, so the first success is the first occurrence.
 // The scan's exit test is the one flag "a candidate or the end"; the rare
 // block that passes it tells the two apart by its mask and its zero byte.
-__attribute__((target("sse4.2"))) char *strstr_sse42(const char *haystack, const char *needle) {
+KX_BLOCK_READS __attribute__((target("sse4.2"))) char *strstr_sse42(const char *haystack, const char *needle) {
     const __m128i pattern = load_block(needle);
     char *found = nullptr;
     scan_blocks(haystack, [&](size_t p, auto read) __attribute__((target("sse4.2"), always_inline)) {

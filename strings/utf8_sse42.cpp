@@ -1,5 +1,6 @@
 #include "strings/block_load.h"
 #include "strings/pcmpistr.h"
+#include "strings/sanitizer.h"
 #include "strings/strings.h"
 
 namespace kx {
@@ -20,7 +21,7 @@ constexpr int kOutsideRangesMasked = 0x34;
 
 // One compare and one population count per 16 bytes; no decoding.  The
 // scan's exit test is the compare's end flag alone, taken before the count.
-__attribute__((target("sse4.2,popcnt"))) size_t count_utf8_sse42(const char *str) {
+KX_BLOCK_READS __attribute__((target("sse4.2,popcnt"))) size_t count_utf8_sse42(const char *str) {
     const __m128i continuation = _mm_load_si128(reinterpret_cast<const __m128i *>(kContinuation));
     size_t count = 0, total;
     scan_blocks(str, [&](size_t k, auto read) __attribute__((target("sse4.2,popcnt"), always_inline)) {

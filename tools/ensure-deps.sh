@@ -5,7 +5,7 @@
 # Benchmark, libdivide, matplotlib, and gdb with the C library's symbols to
 # name the string variants the C library picks.
 set -euo pipefail
-packages=(cmake make g++ g++-multilib qemu-user libgtest-dev googletest pkgconf)
+packages=(cmake make g++ g++-multilib qemu-user libgtest-dev googletest pkgconf python3 valgrind clang libclang-rt-dev)
 if [ "${1:-}" = bench ]; then
   packages=(libbenchmark-dev libdivide-dev python3-matplotlib gdb libc6-dbg binutils)
 fi

@@ -37,15 +37,19 @@ const std::vector<ExportCall> &export_calls() {
         {"strCountInSet", [] { return strCountInSet("a.b.c.d.e.f.g.h.i.j.", "jihgfedcba") == 10; }},
         {"Kx_strtolower",
          [] {
-             char s[] = "Hello, WORLD! Hello, WORLD!\0XY";
+             // Room for a whole block after the text: memcheck cannot tell that
+             // the SSE4.2 store never depends on bytes past the terminator.
+             char s[48] = "Hello, WORLD! Hello, WORLD!\0XY";
              Kx_strtolower(s);
-             return std::string(s, sizeof s) == std::string("hello, world! hello, world!\0XY", sizeof s);
+             return std::string(s, 31) == std::string("hello, world! hello, world!\0XY", 31);
          }},
         {"Kx_strtoupper",
          [] {
-             char s[] = "Hello, world! Hello, world!\0xy";
+             // Room for a whole block after the text: memcheck cannot tell that
+             // the SSE4.2 store never depends on bytes past the terminator.
+             char s[48] = "Hello, world! Hello, world!\0xy";
              Kx_strtoupper(s);
-             return std::string(s, sizeof s) == std::string("HELLO, WORLD! HELLO, WORLD!\0xy", sizeof s);
+             return std::string(s, 31) == std::string("HELLO, WORLD! HELLO, WORLD!\0xy", 31);
          }},
         {"strcount_UTF8",
          [] { return strcount_UTF8("h\xc3\xa9llo \xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xf0\x9f\x98\x80") == 10; }},

@@ -1,5 +1,6 @@
-// Whether the tests run under an emulated processor (the test matrix sets
-// KORVAN_EMULATED_CPU), so long sweeps can shrink there.
+// Whether the tests run on a slow runner: an emulated processor (the test
+// matrix sets KORVAN_EMULATED_CPU) or an instrumenting one such as valgrind
+// (KORVAN_INSTRUMENTED), so long loops can shrink and sweeps stay native.
 #pragma once
 #include <cstdlib>
 
@@ -7,9 +8,15 @@ namespace kxtest {
 
 inline const char *emulated_cpu() { return std::getenv("KORVAN_EMULATED_CPU"); }
 
-// Iteration count: full natively, a tenth under emulation.
+// Valgrind keeps no floating-point status flags and delivers no
+// floating-point traps.
+inline bool instrumented() { return std::getenv("KORVAN_INSTRUMENTED") != nullptr; }
+
+inline bool slow_runner() { return emulated_cpu() || instrumented(); }
+
+// Iteration count: full natively, a tenth on a slow runner.
 inline unsigned iterations(unsigned native) {
-    return emulated_cpu() ? (native / 10 ? native / 10 : 1) : native;
+    return slow_runner() ? (native / 10 ? native / 10 : 1) : native;
 }
 
 }  // namespace kxtest

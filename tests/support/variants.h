@@ -1,11 +1,23 @@
 // Every variant of a dispatched export that this processor can run, for
 // tests that must hold for each of them.
 #pragma once
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "dispatch/slot.h"
 #include "korvan.h"
+
+namespace kx {
+
+// How gtest shows a variant parameter (rather than its bytes, padding
+// included).
+template <typename Fn>
+void PrintTo(const Variant<Fn> &v, std::ostream *os) {
+    *os << v.name;
+}
+
+}  // namespace kx
 
 namespace kxtest {
 

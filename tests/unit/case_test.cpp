@@ -33,6 +33,8 @@ struct CaseVariant {
     kx::Variant<kx::CaseFn> variant;
 };
 
+void PrintTo(const CaseVariant &v, std::ostream *os) { *os << v.function << "/" << v.variant.name; }
+
 std::vector<CaseVariant> all_variants() {
     std::vector<CaseVariant> out;
     for (const auto &v : kxtest::runnable(kx::strtolower_variants)) out.push_back({"strtolower", false, v});

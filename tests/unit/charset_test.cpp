@@ -32,6 +32,8 @@ struct SetScanVariant {
     kx::Variant<kx::SetScanFn> variant;
 };
 
+void PrintTo(const SetScanVariant &v, std::ostream *os) { *os << v.function << "/" << v.variant.name; }
+
 std::vector<SetScanVariant> all_variants() {
     std::vector<SetScanVariant> out;
     for (const auto &v : kxtest::runnable(kx::strspn_variants)) out.push_back({"strspn", kSpan, v});

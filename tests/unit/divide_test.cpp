@@ -325,7 +325,7 @@ void sweep_all_dividends(const Rec &rec, Int d) {
 }
 
 TEST(DivideFixed, EveryDividendForHardDivisors) {
-    if (kxtest::emulated_cpu()) GTEST_SKIP() << "native sweep only";
+    if (kxtest::slow_runner()) GTEST_SKIP() << "native sweep only";
     for (uint32_t d : {7u, 641u, kTwo31 - 1, kTwo31 + 1, 0xFFFFFFFFu}) {
         SCOPED_TRACE("d=" + std::to_string(d));
         sweep_all_dividends(unsigned_record(d), d);

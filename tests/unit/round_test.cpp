@@ -164,6 +164,7 @@ TEST_F(Rounding, RandomValuesMatchNearbyint) {
 
 // The conversion leaves its flags set, as the hardware conversion does.
 TEST_F(Rounding, StatusFlagsAreLeftSet) {
+    if (kxtest::instrumented()) GTEST_SKIP() << "no floating-point status flags under valgrind";
     feclearexcept(FE_ALL_EXCEPT);
     EXPECT_EQ(RoundD(3.0), 3);
     EXPECT_EQ(fetestexcept(FE_INEXACT | FE_INVALID), 0);
@@ -181,7 +182,8 @@ TEST_F(Rounding, StatusFlagsAreLeftSet) {
 // giving the indefinite value; the x87 unit defers the trap to the next
 // waiting instruction.  QEMU does not deliver these traps.
 TEST_F(Rounding, UnmaskedInvalidTraps) {
-    if (kxtest::emulated_cpu()) GTEST_SKIP() << "no floating-point traps under QEMU";
+    if (kxtest::emulated_cpu() || kxtest::instrumented())
+        GTEST_SKIP() << "no floating-point traps under QEMU or valgrind";
     for (bool single : {false, true}) {
         std::fflush(nullptr);
         const pid_t pid = fork();

@@ -1,0 +1,80 @@
+// Prints one line per family, "<family> <hash> <values>", in a fixed order.
+// With KORVAN_EXPECTED_LEVEL set it first checks that the processor is the
+// one the sweep asked for: that InstructionSet and the test's own reading of
+// CPUID both give that level (the level itself is not in the digest, which
+// must equal the native one).
+#include "sweep/digest.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "korvan.h"
+#include "support/expected_level.h"
+
+namespace kxdigest {
+
+namespace {
+
+struct Part {
+    const char *name;
+    PartFn fn;
+};
+
+std::vector<Part> &parts() {
+    static std::vector<Part> list;
+    return list;
+}
+
+}  // namespace
+
+Registration::Registration(const char *name, PartFn fn) { parts().push_back({name, fn}); }
+
+std::string Inputs::string(size_t max_len) {
+    static const char *const alphabets[] = {
+        "a", "ab", "aAbB", "a\x80\xff", "abcdefghijklmnop", "\x01 AZaz[{@`\x7f\x80\xbf\xc0\xe2\xff",
+    };
+    const char *alpha = alphabets[next() % (sizeof alphabets / sizeof alphabets[0])];
+    const size_t n = std::strlen(alpha);
+    std::string s(next() % (max_len + 1), ' ');
+    for (char &c : s) c = alpha[next() % n];
+    return s;
+}
+
+std::string Inputs::variation(const std::string &s) {
+    std::string t = s;
+    switch (next() % 4) {
+    case 0: break;
+    case 1: t.resize(next() % (s.size() + 1)); break;
+    case 2: t += string(20); break;
+    default:
+        if (!t.empty()) t[next() % t.size()] = char(1 + next() % 255);
+    }
+    return t;
+}
+
+}  // namespace kxdigest
+
+int main() {
+    if (const char *want = std::getenv("KORVAN_EXPECTED_LEVEL")) {
+        const int32_t level = std::atoi(want);
+        if (InstructionSet() != level || kxtest::expected_level() != level) {
+            std::fprintf(stderr, "wrong processor: level %d wanted, InstructionSet %d, CPUID reads %d\n",
+                         int(level), int(InstructionSet()), int(kxtest::expected_level()));
+            return 2;
+        }
+    }
+    auto &parts = kxdigest::parts();
+    std::sort(parts.begin(), parts.end(),
+              [](const auto &a, const auto &b) { return std::strcmp(a.name, b.name) < 0; });
+    bool ok = true;
+    for (const auto &part : parts) {
+        kxdigest::Sink sink;
+        if (!part.fn(sink)) ok = false;
+        std::printf("%-10s %016" PRIx64 " %" PRIu64 "\n", part.name, sink.hash(), sink.count());
+    }
+    return ok ? 0 : 1;
+}
