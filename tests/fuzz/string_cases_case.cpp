@@ -1,19 +1,11 @@
 // Kx_strtolower, Kx_strtoupper (in place: the terminator and the bytes after
-// it must stay) and strcount_UTF8, on a.  The variant lists' names follow
-// dispatch/string_slots.h (strcmp_variants); adjust them here if they differ.
+// it must stay) and strcount_UTF8, on a.
 #include "dispatch/string_slots.h"
 #include "fuzz/string_fuzz.h"
 #include "korvan.h"
+#include "support/reference.h"
 
 namespace {
-
-std::string plain_case(std::string s, bool upper) {
-    for (char &c : s) {
-        if (!upper && c >= 'A' && c <= 'Z') c = char(c + 32);
-        if (upper && c >= 'a' && c <= 'z') c = char(c - 32);
-    }
-    return s;
-}
 
 // 0 when the conversion in place gave the expected bytes and left the
 // terminator and what follows alone; 1 when the bytes are wrong; 2 when it
@@ -23,7 +15,7 @@ long long convert_check(const kxfuzz::Placed &p, bool upper, Convert convert) {
     char *s = p.a();
     convert(s);
     if (!p.tail_intact(s, p.sa)) return 2;
-    return std::string(s, p.sa.size()) == plain_case(p.sa, upper) ? 0 : 1;
+    return std::string(s, p.sa.size()) == kxtest::plain_case(p.sa, upper) ? 0 : 1;
 }
 
 void case_and_utf8(const kxfuzz::Placed &p) {
@@ -34,8 +26,7 @@ void case_and_utf8(const kxfuzz::Placed &p) {
     kxfuzz::expect(p, "Kx_strtolower", convert_check(p, false, Kx_strtolower), 0);
     kxfuzz::expect(p, "Kx_strtoupper", convert_check(p, true, Kx_strtoupper), 0);
 
-    long long starts = 0;
-    for (char c : p.sa) starts += (uint8_t(c) & 0xC0) != 0x80;
+    const long long starts = (long long)kxtest::plain_utf8_count(p.sa.c_str());
     kxfuzz::each_variant(p, "strcount_UTF8", kx::count_utf8_variants,
                          [&](auto fn) { return (long long)fn(p.a()); }, starts);
     kxfuzz::expect(p, "strcount_UTF8", (long long)strcount_UTF8(p.a()), starts);

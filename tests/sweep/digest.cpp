@@ -33,29 +33,6 @@ std::vector<Part> &parts() {
 
 Registration::Registration(const char *name, PartFn fn) { parts().push_back({name, fn}); }
 
-std::string Inputs::string(size_t max_len) {
-    static const char *const alphabets[] = {
-        "a", "ab", "aAbB", "a\x80\xff", "abcdefghijklmnop", "\x01 AZaz[{@`\x7f\x80\xbf\xc0\xe2\xff",
-    };
-    const char *alpha = alphabets[next() % (sizeof alphabets / sizeof alphabets[0])];
-    const size_t n = std::strlen(alpha);
-    std::string s(next() % (max_len + 1), ' ');
-    for (char &c : s) c = alpha[next() % n];
-    return s;
-}
-
-std::string Inputs::variation(const std::string &s) {
-    std::string t = s;
-    switch (next() % 4) {
-    case 0: break;
-    case 1: t.resize(next() % (s.size() + 1)); break;
-    case 2: t += string(20); break;
-    default:
-        if (!t.empty()) t[next() % t.size()] = char(1 + next() % 255);
-    }
-    return t;
-}
-
 }  // namespace kxdigest
 
 int main() {

@@ -3,10 +3,12 @@
 // natively and on every emulated processor; the digests must agree, so no
 // variant, level or path gives a different answer.  Each family is one file
 // that registers its part; tests/sweep/CMakeLists.txt lists the files.
+// The parts draw their inputs from std::mt19937 (the strings through
+// kxtest::StringMaker), whose stream the C++ standard fixes, so they are
+// the same in both builds and on every processor.
 #pragma once
 #include <stddef.h>
 #include <stdint.h>
-#include <string>
 
 namespace kxdigest {
 
@@ -39,26 +41,5 @@ struct Registration {
 };
 
 #define KXDIGEST_PART(name, fn) static const ::kxdigest::Registration kxdigest_part_##name(#name, fn)
-
-// Deterministic inputs, the same in both builds and on every processor.
-class Inputs {
-  public:
-    explicit Inputs(uint64_t seed) : s_(seed | 1) {}
-    uint32_t next() {  // xorshift64*
-        s_ ^= s_ >> 12;
-        s_ ^= s_ << 25;
-        s_ ^= s_ >> 27;
-        return uint32_t((s_ * 0x2545F4914F6CDD1Dull) >> 32);
-    }
-    // A string of up to max_len bytes over one of a few small alphabets, so
-    // that matches, near-matches, letters of both cases and bytes above
-    // 0x7F are frequent.
-    std::string string(size_t max_len);
-    // A copy of s changed in at most one place.
-    std::string variation(const std::string &s);
-
-  private:
-    uint64_t s_;
-};
 
 }  // namespace kxdigest

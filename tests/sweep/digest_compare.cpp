@@ -4,31 +4,26 @@
 
 #include "korvan.h"
 #include "support/guard_page.h"
+#include "support/placement.h"
+#include "support/random_strings.h"
+#include "support/reference.h"
 #include "sweep/digest.h"
 
 namespace {
 
-int32_t plain_compare(const char *a, const char *b, bool fold) {
-    auto f = [fold](uint8_t c) { return fold && c >= 'A' && c <= 'Z' ? c + 32 : int32_t(c); };
-    size_t i = 0;
-    while (a[i] && f(uint8_t(a[i])) == f(uint8_t(b[i]))) ++i;
-    return f(uint8_t(a[i])) - f(uint8_t(b[i]));
-}
-
 bool compare(kxdigest::Sink &sink) {
     kxtest::GuardedPages pa, pb;
-    const size_t page = size_t(pa.end() - pa.begin()) / 2;
-    kxdigest::Inputs in(10);
+    kxtest::StringMaker in(10);
     bool ok = true;
     for (unsigned n = 0; n < 3000; ++n) {
-        const std::string a = in.string(70);
+        const std::string a = in.make(70);
         const std::string b = in.variation(a);
         const size_t oa = in.next() % 16, ob = in.next() % 16;
-        const char *x = n % 3 == 0 ? pa.place_at_end(a) : pa.place_at((n % 3 == 1 ? 0 : page - 16) + oa, a);
-        const char *y = n % 3 == 0 ? pb.place_at_end(b) : pb.place_at((n % 3 == 1 ? 0 : page - 16) + ob, b);
+        const char *x = kxtest::place(pa, a, uint32_t(n % 3 + 3 * oa));
+        const char *y = kxtest::place(pb, b, uint32_t(n % 3 + 3 * ob));
         const int32_t r[] = {Kx_strcmp(x, y), Kx_strcmp(y, x), Kx_stricmp(x, y), Kx_stricmp(y, x)};
-        const int32_t want[] = {plain_compare(x, y, false), plain_compare(y, x, false),
-                                plain_compare(x, y, true), plain_compare(y, x, true)};
+        const int32_t want[] = {kxtest::plain_strcmp(x, y), kxtest::plain_strcmp(y, x),
+                                kxtest::plain_stricmp(x, y), kxtest::plain_stricmp(y, x)};
         for (int k = 0; k < 4; ++k) {
             sink.add_signed(r[k]);
             if (r[k] != want[k] && ok) {

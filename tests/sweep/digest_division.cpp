@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <random>
 
 #include "korvan.h"
 #include "sweep/digest.h"
@@ -13,7 +14,7 @@
 namespace {
 
 bool division(kxdigest::Sink &sink) {
-    kxdigest::Inputs in(40);
+    std::mt19937 in(40);
     bool ok = true;
     auto check = [&](const char *what, int64_t d, int64_t x, uint32_t got, uint32_t want) {
         sink.add(got);
@@ -26,7 +27,7 @@ bool division(kxdigest::Sink &sink) {
     const uint32_t edges[] = {1, 2, 3, 5, 6, 7, 10, 641, 0x7FFFFFFF, 0x80000000u, 0x80000001u, 0xFFFFFFFFu,
                               0xFFFFFFFEu, 0x55555555u, 0x10000, 0xFFFF};
     for (unsigned k = 0; k < 400; ++k) {
-        uint32_t d = k < 16 ? edges[k] : in.next() >> (in.next() % 32);
+        uint32_t d = k < 16 ? edges[k] : in() >> (in() % 32);
         if (k >= 16 && k < 48) d = 1u << (k - 16);
         if (d == 0) d = 1;
         DivisorU32 u;
@@ -35,7 +36,7 @@ bool division(kxdigest::Sink &sink) {
         DivisorI32 s;
         if (signed_ok) setdivisori32(&s, int32_t(d));
         for (unsigned j = 0; j < 200; ++j) {
-            const uint32_t x = j < 16 ? edges[j] ^ (j & 1 ? 0 : 0x80000000u) : in.next();
+            const uint32_t x = j < 16 ? edges[j] ^ (j & 1 ? 0 : 0x80000000u) : in();
             check("unsigned", d, x, dividefixedu32(&u, x), x / d);
             if (signed_ok)
                 check("signed", d, int32_t(x), uint32_t(dividefixedi32(&s, int32_t(x))),

@@ -4,6 +4,7 @@
 // SSE2 path, by design; that one output is skipped there, so the digest is
 // the same on every processor.
 #include <cstring>
+#include <initializer_list>
 
 #include "korvan.h"
 #include "sweep/digest.h"

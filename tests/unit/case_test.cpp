@@ -13,6 +13,7 @@
 #include "support/guard_page.h"
 #include "support/placement.h"
 #include "support/random_strings.h"
+#include "support/reference.h"
 #include "support/variants.h"
 
 namespace {
@@ -21,38 +22,20 @@ bool is_source_letter(char c, bool upper) {
     return upper ? (c >= 'a' && c <= 'z') : (c >= 'A' && c <= 'Z');
 }
 
-std::string reference(std::string s, bool upper) {
-    for (char &c : s)
-        if (is_source_letter(c, upper)) c = char(c ^ 0x20);
-    return s;
-}
-
-struct CaseVariant {
-    const char *function;
-    bool upper;
-    kx::Variant<kx::CaseFn> variant;
-};
-
-void PrintTo(const CaseVariant &v, std::ostream *os) { *os << v.function << "/" << v.variant.name; }
+// which: true for the conversion to upper case.
+using CaseVariant = kxtest::FunctionVariant<kx::CaseFn, bool>;
 
 std::vector<CaseVariant> all_variants() {
     std::vector<CaseVariant> out;
-    for (const auto &v : kxtest::runnable(kx::strtolower_variants)) out.push_back({"strtolower", false, v});
-    for (const auto &v : kxtest::runnable(kx::strtoupper_variants)) out.push_back({"strtoupper", true, v});
+    kxtest::add_runnable(out, "strtolower", false, kx::strtolower_variants);
+    kxtest::add_runnable(out, "strtoupper", true, kx::strtoupper_variants);
     return out;
 }
 
-struct Name {
-    std::string operator()(const ::testing::TestParamInfo<CaseVariant> &info) const {
-        std::string s = std::string(info.param.function) + "_" + info.param.variant.name;
-        for (char &c : s)
-            if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-        return s;
-    }
-};
-
 class CaseConversion : public ::testing::TestWithParam<CaseVariant> {
   protected:
+    bool to_upper() const { return GetParam().which; }
+
     // Converts s in place at the given kind of place, in a buffer otherwise
     // full of letters of both cases, and checks the whole buffer: the string
     // converted, every other byte, the terminator and what follows it
@@ -63,7 +46,7 @@ class CaseConversion : public ::testing::TestWithParam<CaseVariant> {
         const size_t size = size_t(pages_.end() - pages_.begin());
         std::string expected(pages_.begin(), size);
         const size_t at = size_t(str - pages_.begin());
-        expected.replace(at, s.size(), reference(s, GetParam().upper));
+        expected.replace(at, s.size(), kxtest::plain_case(s, to_upper()));
         GetParam().variant.fn(str);
         ASSERT_EQ(std::memcmp(pages_.begin(), expected.data(), size), 0)
             << "string=" << s << " became " << str << " choice=" << choice;
@@ -93,7 +76,7 @@ TEST_P(CaseConversion, EdgeCases) {
 
     char hello[] = "Hello, World!";
     GetParam().variant.fn(hello);
-    EXPECT_STREQ(hello, GetParam().upper ? "HELLO, WORLD!" : "hello, world!");
+    EXPECT_STREQ(hello, to_upper() ? "HELLO, WORLD!" : "hello, world!");
 }
 
 TEST_P(CaseConversion, MatchesReferenceAgainstGuardPage) {
@@ -108,7 +91,7 @@ TEST_P(CaseConversion, MatchesReferenceAgainstGuardPage) {
 // one holding the terminator.  Every length up to three blocks with its last
 // letter at every index, then random strings.
 TEST_P(CaseConversion, WritesNothingPastTheLastChangedByte) {
-    const bool upper = GetParam().upper;
+    const bool upper = to_upper();
     const bool whole_blocks = std::string(GetParam().variant.name) == "sse4.2";
     kxtest::GuardedPages pages;
     const size_t page = size_t(pages.end() - pages.begin()) / 2;
@@ -124,7 +107,7 @@ TEST_P(CaseConversion, WritesNothingPastTheLastChangedByte) {
         ASSERT_EQ(mprotect(read_only, page, PROT_READ), 0);
         GetParam().variant.fn(str);
         ASSERT_EQ(mprotect(read_only, page, PROT_READ | PROT_WRITE), 0);
-        ASSERT_EQ(std::string(str), reference(s, upper)) << "string=" << s;
+        ASSERT_EQ(std::string(str), kxtest::plain_case(s, upper)) << "string=" << s;
     };
 
     kxtest::StringMaker maker(5);
@@ -142,6 +125,7 @@ TEST_P(CaseConversion, WritesNothingPastTheLastChangedByte) {
     for (unsigned n = 0; n < rounds; ++n) check(maker.make(80));
 }
 
-INSTANTIATE_TEST_SUITE_P(Variants, CaseConversion, ::testing::ValuesIn(all_variants()), Name());
+INSTANTIATE_TEST_SUITE_P(Variants, CaseConversion, ::testing::ValuesIn(all_variants()),
+                         kxtest::FunctionVariantName());
 
 }  // namespace

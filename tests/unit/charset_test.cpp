@@ -10,6 +10,7 @@
 #include "support/guard_page.h"
 #include "support/placement.h"
 #include "support/random_strings.h"
+#include "support/reference.h"
 #include "support/variants.h"
 
 namespace {
@@ -17,39 +18,21 @@ namespace {
 enum Function { kSpan, kComplementSpan, kCount };
 
 size_t reference(Function f, const std::string &str, const std::string &set) {
-    size_t i = 0, count = 0;
-    for (; i < str.size(); ++i) {
-        const bool member = set.find(str[i]) != std::string::npos;
-        if ((f == kSpan && !member) || (f == kComplementSpan && member)) return i;
-        count += member;
-    }
-    return f == kCount ? count : i;
+    const char *s = str.c_str(), *t = set.c_str();
+    return f == kSpan             ? kxtest::plain_strspn(s, t)
+           : f == kComplementSpan ? kxtest::plain_strcspn(s, t)
+                                  : kxtest::plain_count_in_set(s, t);
 }
 
-struct SetScanVariant {
-    const char *function;
-    Function which;
-    kx::Variant<kx::SetScanFn> variant;
-};
-
-void PrintTo(const SetScanVariant &v, std::ostream *os) { *os << v.function << "/" << v.variant.name; }
+using SetScanVariant = kxtest::FunctionVariant<kx::SetScanFn, Function>;
 
 std::vector<SetScanVariant> all_variants() {
     std::vector<SetScanVariant> out;
-    for (const auto &v : kxtest::runnable(kx::strspn_variants)) out.push_back({"strspn", kSpan, v});
-    for (const auto &v : kxtest::runnable(kx::strcspn_variants)) out.push_back({"strcspn", kComplementSpan, v});
-    for (const auto &v : kxtest::runnable(kx::count_in_set_variants)) out.push_back({"strCountInSet", kCount, v});
+    kxtest::add_runnable(out, "strspn", kSpan, kx::strspn_variants);
+    kxtest::add_runnable(out, "strcspn", kComplementSpan, kx::strcspn_variants);
+    kxtest::add_runnable(out, "strCountInSet", kCount, kx::count_in_set_variants);
     return out;
 }
-
-struct Name {
-    std::string operator()(const ::testing::TestParamInfo<SetScanVariant> &info) const {
-        std::string s = std::string(info.param.function) + "_" + info.param.variant.name;
-        for (char &c : s)
-            if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-        return s;
-    }
-};
 
 class SetScan : public ::testing::TestWithParam<SetScanVariant> {
   protected:
@@ -132,6 +115,7 @@ TEST_P(SetScan, MatchesReferenceAgainstGuardPage) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Variants, SetScan, ::testing::ValuesIn(all_variants()), Name());
+INSTANTIATE_TEST_SUITE_P(Variants, SetScan, ::testing::ValuesIn(all_variants()),
+                         kxtest::FunctionVariantName());
 
 }  // namespace

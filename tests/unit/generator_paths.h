@@ -1,5 +1,6 @@
-// The generator paths a test can drive on this processor, and caller-style
-// buffers that hold a record at a chosen misalignment.
+// The generator paths a test can drive on this processor, caller-style
+// buffers that hold a record at a chosen misalignment, and the check of a
+// generator's published first outputs.
 #pragma once
 #include <gtest/gtest.h>
 #include <stdint.h>
@@ -41,5 +42,55 @@ struct RecordBytes {
     alignas(16) unsigned char bytes[kx::kRecordBufferSize<Record> + 16] = {};
     void *at(size_t offset) { return bytes + offset; }
 };
+
+// A generator's record in a caller-style buffer starting offset bytes into
+// RecordBytes; level is what the seeding stores.
+template <typename Record>
+class RecordInBuffer {
+  public:
+    explicit RecordInBuffer(int32_t level, size_t offset = 0) : level_(level), record_(bytes_.at(offset)) {}
+    RecordInBuffer(const RecordInBuffer &) = delete;
+
+    void *record() { return record_; }
+    Record &state() { return *kx::place_record<Record>(record_); }
+
+    // The placed record lies wholly inside the caller's buffer.
+    void expect_inside_buffer() {
+        const auto *start = static_cast<const unsigned char *>(record());
+        const auto *rec = reinterpret_cast<const unsigned char *>(&state());
+        EXPECT_GE(rec, start);
+        EXPECT_LE(rec + sizeof(Record), start + kx::kRecordBufferSize<Record>);
+    }
+
+  private:
+    RecordBytes<Record> bytes_;
+
+  protected:
+    int32_t level_;
+    void *record_;  // into bytes_, so declared after it
+};
+
+// A generator's published first outputs: three words after seeding 0, the
+// first double and the first IRandom(0, 99) each after a fresh seeding 0,
+// and three words after seeding 1.
+struct PublishedStart {
+    uint32_t words_after_0[3];
+    double real_after_0;
+    int32_t irandom_after_0;
+    uint32_t words_after_1[3];
+};
+
+// Gen has seed(uint32_t), bits(), real() and irandom(min, max).
+template <typename Gen>
+void expect_published_start(Gen &g, const PublishedStart &p) {
+    g.seed(0);
+    for (uint32_t w : p.words_after_0) EXPECT_EQ(g.bits(), w);
+    g.seed(0);
+    EXPECT_EQ(g.real(), p.real_after_0);
+    g.seed(0);
+    EXPECT_EQ(g.irandom(0, 99), p.irandom_after_0);
+    g.seed(1);
+    for (uint32_t w : p.words_after_1) EXPECT_EQ(g.bits(), w);
+}
 
 }  // namespace kxtest

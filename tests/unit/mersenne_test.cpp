@@ -67,10 +67,9 @@ const Reference &number_reference(uint32_t seed) {
 
 // ---- A record in a caller's buffer, driven through the core operations ----
 
-class Twister {
+class Twister : public kxtest::RecordInBuffer<kx::MersenneState> {
   public:
-    explicit Twister(int32_t level, size_t offset = 0) : level_(level), record_(bytes_.at(offset)) {}
-    Twister(const Twister &) = delete;
+    using RecordInBuffer::RecordInBuffer;
 
     void seed(uint32_t s) { kx::mersenne_init<kBoth>(record_, s, level_); }
     void seed_array(const uint32_t *seeds, int32_t count) {
@@ -84,16 +83,9 @@ class Twister {
     int32_t irandom(int32_t min, int32_t max) { return kx::mersenne_irandom<kBoth>(record_, min, max); }
     int32_t irandomx(int32_t min, int32_t max) { return kx::mersenne_irandomx<kBoth>(record_, min, max); }
 
-    void *record() { return record_; }
-    kx::MersenneState &state() { return *kx::place_record<kx::MersenneState>(record_); }
     bool same_record_as(Twister &other) {
         return std::memcmp(&state(), &other.state(), sizeof(kx::MersenneState)) == 0;
     }
-
-  private:
-    int32_t level_;
-    kxtest::RecordBytes<kx::MersenneState> bytes_;
-    void *record_;
 };
 
 // Draws words.size() - start values in a fixed mix of every output function
@@ -161,18 +153,8 @@ TEST_P(MersennePath, CountZeroOrBelowReadsNothingAndSeedsFrom19650218) {
 
 TEST_P(MersennePath, PublishedValues) {
     Twister t(level());
-    t.seed(0);
-    EXPECT_EQ(t.bits(), 602801999u);
-    EXPECT_EQ(t.bits(), 3736673711u);
-    EXPECT_EQ(t.bits(), 3736996288u);
-    t.seed(0);
-    EXPECT_EQ(t.real(), 0.14035077742300928);
-    t.seed(0);
-    EXPECT_EQ(t.irandom(0, 99), 14);
-    t.seed(1);
-    EXPECT_EQ(t.bits(), 4033523166u);
-    EXPECT_EQ(t.bits(), 850839392u);
-    EXPECT_EQ(t.bits(), 3343156310u);
+    kxtest::expect_published_start(t, {{602801999u, 3736673711u, 3736996288u}, 0.14035077742300928, 14,
+                                        {4033523166u, 850839392u, 3343156310u}});
     t.seed(1);
     EXPECT_EQ(t.irandomx(1, 6), 6);
 
@@ -360,10 +342,7 @@ TEST_P(MersennePath, EveryMisalignmentGivesTheSameStream) {
     for (size_t offset = 0; offset < 16; ++offset) {
         SCOPED_TRACE(offset);
         Twister t(level(), offset);
-        const auto *start = static_cast<const unsigned char *>(t.record());
-        const auto *rec = reinterpret_cast<const unsigned char *>(&t.state());
-        EXPECT_GE(rec, start);
-        EXPECT_LE(rec + sizeof(kx::MersenneState), start + kx::kRecordBufferSize<kx::MersenneState>);
+        t.expect_inside_buffer();
         EXPECT_EQ(reinterpret_cast<uintptr_t>(t.state().mt()) % 16, 0u);
         t.seed(99);
         for (uint32_t w : by_number) ASSERT_EQ(t.bits(), w);

@@ -35,22 +35,14 @@ struct ReferenceMother {
     }
 };
 
-class Mother {
+class Mother : public kxtest::RecordInBuffer<kx::MotherState> {
   public:
-    explicit Mother(int32_t level, size_t offset = 0) : level_(level), record_(bytes_.at(offset)) {}
-    Mother(const Mother &) = delete;
+    using RecordInBuffer::RecordInBuffer;
 
     void seed(uint32_t s) { kx::mother_init<kBoth>(record_, s, level_); }
     uint32_t bits() { return kx::mother_bits<kBoth>(record_); }
     double real() { return kx::mother_double<kBoth>(record_); }
     int32_t irandom(int32_t min, int32_t max) { return kx::mother_irandom<kBoth>(record_, min, max); }
-    void *record() { return record_; }
-    kx::MotherState &state() { return *kx::place_record<kx::MotherState>(record_); }
-
-  private:
-    int32_t level_;
-    kxtest::RecordBytes<kx::MotherState> bytes_;
-    void *record_;
 };
 
 class MotherPath : public ::testing::TestWithParam<GeneratorPath> {
@@ -77,18 +69,8 @@ TEST_P(MotherPath, PublishedValues) {
         EXPECT_EQ(s.x[3], made);
     }
 
-    m.seed(0);
-    EXPECT_EQ(m.bits(), 1445749771u);
-    EXPECT_EQ(m.bits(), 2509506533u);
-    EXPECT_EQ(m.bits(), 1448685498u);
-    m.seed(0);
-    EXPECT_EQ(m.real(), 0.3366148497443646);
-    m.seed(0);
-    EXPECT_EQ(m.irandom(0, 99), 33);
-    m.seed(1);
-    EXPECT_EQ(m.bits(), 3672204162u);
-    EXPECT_EQ(m.bits(), 2131177473u);
-    EXPECT_EQ(m.bits(), 2518281962u);
+    kxtest::expect_published_start(m, {{1445749771u, 2509506533u, 1448685498u}, 0.3366148497443646, 33,
+                                        {3672204162u, 2131177473u, 2518281962u}});
 }
 
 // Many seeds, long streams, every output function in a fixed mix.
@@ -182,10 +164,7 @@ TEST_P(MotherPath, EveryMisalignmentGivesTheSameStream) {
     for (size_t offset = 0; offset < 16; ++offset) {
         SCOPED_TRACE(offset);
         Mother m(level(), offset);
-        const auto *start = static_cast<const unsigned char *>(m.record());
-        const auto *rec = reinterpret_cast<const unsigned char *>(&m.state());
-        EXPECT_GE(rec, start);
-        EXPECT_LE(rec + sizeof(kx::MotherState), start + kx::kRecordBufferSize<kx::MotherState>);
+        m.expect_inside_buffer();
         EXPECT_EQ(reinterpret_cast<uintptr_t>(m.state().x) % 16, 0u);
         m.seed(31);
         for (uint32_t w : words) ASSERT_EQ(m.bits(), w);

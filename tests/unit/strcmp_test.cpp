@@ -6,29 +6,14 @@
 #include "korvan.h"
 #include "support/emulation.h"
 #include "support/guard_page.h"
+#include "support/placement.h"
 #include "support/random_strings.h"
+#include "support/reference.h"
 #include "support/variants.h"
 
 namespace {
 
 using StrcmpVariant = kx::Variant<kx::StrcmpFn>;
-
-int32_t reference_strcmp(const std::string &a, const std::string &b) {
-    // Compared as the zero-terminated strings they hold.
-    const char *x = a.c_str(), *y = b.c_str();
-    size_t i = 0;
-    while (x[i] && x[i] == y[i]) ++i;
-    return int32_t(uint8_t(x[i])) - int32_t(uint8_t(y[i]));
-}
-
-int32_t reference_stricmp(const std::string &a, const std::string &b) {
-    auto fold = [](std::string s) {
-        for (char &c : s)
-            if (c >= 'A' && c <= 'Z') c = char(c + 32);
-        return s;
-    };
-    return reference_strcmp(fold(a), fold(b));
-}
 
 class Strcmp : public ::testing::TestWithParam<StrcmpVariant> {};
 
@@ -65,20 +50,15 @@ TEST_P(Strcmp, EdgeCases) {
 TEST_P(Strcmp, MatchesReferenceAgainstGuardPage) {
     kxtest::GuardedPages pa, pb;
     kxtest::StringMaker maker(1234);
-    const size_t page = size_t(pa.end() - pa.begin()) / 2;
     const unsigned rounds = kxtest::iterations(20000);
     for (unsigned n = 0; n < rounds; ++n) {
         const std::string a = maker.make(70);
         const std::string b = maker.variation(a);
-        const int32_t expected = reference_strcmp(a, b);
+        const int32_t expected = kxtest::plain_strcmp(a.c_str(), b.c_str());
         const unsigned where = n % 3;
         const size_t offset_a = maker.next() % 16, offset_b = maker.next() % 16;
-        const char *x = where == 0 ? pa.place_at_end(a)
-                        : where == 1 ? pa.place_at(offset_a, a)
-                                     : pa.place_at(page - 16 + offset_a, a);
-        const char *y = where == 0 ? pb.place_at_end(b)
-                        : where == 1 ? pb.place_at(offset_b, b)
-                                     : pb.place_at(page - 16 + offset_b, b);
+        const char *x = kxtest::place(pa, a, uint32_t(where + 3 * offset_a));
+        const char *y = kxtest::place(pb, b, uint32_t(where + 3 * offset_b));
         ASSERT_EQ(GetParam().fn(x, y), expected) << "a=" << a << " b=" << b << " where=" << where;
     }
 }
@@ -114,7 +94,8 @@ TEST(Stricmp, MatchesReferenceAgainstGuardPage) {
         std::string b = maker.variation(a);
         for (char &c : b)
             if (maker.next() % 2 && ((c | 0x20) >= 'a' && (c | 0x20) <= 'z')) c ^= 0x20;
-        ASSERT_EQ(Kx_stricmp(pa.place_at_end(a), pb.place_at_end(b)), reference_stricmp(a, b))
+        ASSERT_EQ(Kx_stricmp(pa.place_at_end(a), pb.place_at_end(b)),
+                  kxtest::plain_stricmp(a.c_str(), b.c_str()))
             << "a=" << a << " b=" << b;
     }
 }

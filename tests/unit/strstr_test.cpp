@@ -1,4 +1,4 @@
-// Kx_strstr in every variant the processor runs, against std::string::find.
+// Kx_strstr in every variant the processor runs, against a plain search.
 #include <gtest/gtest.h>
 #include <string>
 
@@ -8,17 +8,12 @@
 #include "support/guard_page.h"
 #include "support/placement.h"
 #include "support/random_strings.h"
+#include "support/reference.h"
 #include "support/variants.h"
 
 namespace {
 
 using StrstrVariant = kx::Variant<kx::StrstrFn>;
-
-// Index of the first occurrence, or -1.
-long reference_strstr(const std::string &haystack, const std::string &needle) {
-    const size_t at = haystack.find(needle);
-    return at == std::string::npos ? -1 : long(at);
-}
 
 class Strstr : public ::testing::TestWithParam<StrstrVariant> {
   protected:
@@ -112,7 +107,8 @@ TEST_P(Strstr, MatchesReferenceAgainstGuardPage) {
         const char *h = kxtest::place(hay_pages, haystack, maker.next());
         const char *nd = kxtest::place(needle_pages, needle, maker.next());
         const char *got = GetParam().fn(h, nd);
-        ASSERT_EQ(got ? long(got - h) : -1, reference_strstr(haystack, needle))
+        ASSERT_EQ(got ? size_t(got - h) : kxtest::kNotFound,
+                  kxtest::plain_strstr(haystack.c_str(), needle.c_str()))
             << "haystack=" << haystack << " needle=" << needle;
     }
 }

@@ -8,17 +8,14 @@
 #include "support/guard_page.h"
 #include "support/placement.h"
 #include "support/random_strings.h"
+#include "support/reference.h"
 #include "support/variants.h"
 
 namespace {
 
 using Utf8Variant = kx::Variant<kx::Utf8CountFn>;
 
-size_t reference(const std::string &s) {
-    size_t count = 0;
-    for (unsigned char c : s) count += c < 0x80 || c > 0xBF;
-    return count;
-}
+size_t reference(const std::string &s) { return kxtest::plain_utf8_count(s.c_str()); }
 
 class Utf8Count : public ::testing::TestWithParam<Utf8Variant> {
   protected:
