@@ -8,6 +8,9 @@
 #               staged below DESTDIR when that is set: korvan.h, lib/libkorvan64.so*,
 #               lib32/libkorvan32.so*, bin/korvan-info{,32}, the pkg-config files
 #               and the CMake package (share/cmake/korvan)
+# make bench    builds both in build/bench/{64,32} with the benchmarks and runs
+#               them against the C library, libdivide and std::mt19937: prints
+#               the table, writes build/bench/table.md and build/bench/strings.png
 # make fuzz     runs each fuzz target for FUZZ_SECONDS (default 60)
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
@@ -15,7 +18,7 @@ PREFIX ?= /usr/local
 DESTDIR ?=
 FUZZ_SECONDS ?= 60
 
-.PHONY: all build test install deps clean asan asan32 tsan fuzz-build fuzz
+.PHONY: all build test install deps bench clean asan asan32 tsan fuzz-build fuzz
 
 all: build
 	build/64/tools/korvan-info
@@ -29,6 +32,17 @@ build: deps
 	cmake -S . -B build/32 -DCMAKE_TOOLCHAIN_FILE=cmake/i686-linux.cmake $(CMAKE_FLAGS) >/dev/null
 	cmake --build build/64 -j $(JOBS)
 	cmake --build build/32 -j $(JOBS)
+
+# Its own build trees, so make and make test never need the benchmark packages.
+bench:
+	@tools/ensure-deps.sh
+	@tools/ensure-deps.sh bench
+	cmake -S . -B build/bench/64 -DKORVAN_BITS=64 -DKORVAN_BENCH=ON -DKORVAN_TESTS=OFF $(CMAKE_FLAGS) >/dev/null
+	cmake -S . -B build/bench/32 -DCMAKE_TOOLCHAIN_FILE=cmake/i686-linux.cmake -DKORVAN_BENCH=ON \
+	  -DKORVAN_TESTS=OFF $(CMAKE_FLAGS) >/dev/null
+	cmake --build build/bench/64 -j $(JOBS) --target korvan64 korvan_bench libc_variants
+	cmake --build build/bench/32 -j $(JOBS) --target korvan32 korvan_bench32
+	bench/run.sh build/bench
 
 # The library's objects and the tests, instrumented, in trees of their own.
 # The 32-bit code paths (the early processor tests, the generators' scalar

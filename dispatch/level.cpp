@@ -67,7 +67,13 @@ namespace {
 constinit std::atomic<int32_t> level_cache{-1};
 }
 
-int32_t instruction_set() { return cached_level(level_cache, hardware_cpu()); }
+// The cache is read before the processor source is even named, so that a
+// known level costs one load and one sign test.
+int32_t instruction_set() {
+    const int32_t level = level_cache.load(std::memory_order_relaxed);
+    if (level >= 0) [[likely]] return level;
+    return decide_and_store(level_cache, hardware_cpu());
+}
 
 }  // namespace kx
 

@@ -1,6 +1,7 @@
 // The one way the SSE4.2 string routines read a 16-byte block.
 #pragma once
 #include <immintrin.h>
+#include <stddef.h>
 #include <stdint.h>
 
 namespace kx {
@@ -26,6 +27,63 @@ __attribute__((target("sse4.2"), always_inline)) inline __m128i load_block(const
         -128, -128, -128, -128, -128, -128, -128, -128,
         -128, -128, -128, -128, -128, -128, -128, -128};
     return _mm_shuffle_epi8(tail, _mm_loadu_si128(reinterpret_cast<const __m128i *>(kShift + skip)));
+}
+
+// How many 16-byte reads, 16 bytes apart from p on, stay clear of the end of
+// p's page: load_block would make each of them as a plain read.  A scan
+// makes these without the check and checks again only after them, once per
+// page instead of once per block.  The reads at offsets at, at + 16, ... up
+// to 4080 in the page are (4096 - at) / 16; for two strings the one further
+// into its page decides.
+inline size_t plain_blocks(const char *p) { return (4096 - (reinterpret_cast<uintptr_t>(p) & 4095)) >> 4; }
+inline size_t plain_blocks(const char *a, const char *b) {
+    const uintptr_t x = reinterpret_cast<uintptr_t>(a) & 4095, y = reinterpret_cast<uintptr_t>(b) & 4095;
+    return (4096 - (x > y ? x : y)) >> 4;
+}
+
+// The two reads a scan hands its step.
+struct PlainRead {
+    __attribute__((target("sse4.2"), always_inline)) __m128i operator()(const char *p) const {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    }
+};
+struct CheckedRead {
+    __attribute__((target("sse4.2"), always_inline)) __m128i operator()(const char *p) const {
+        return load_block(p);
+    }
+};
+
+// The scan of one string or of two at one running offset k: step(k, read)
+// for k = 0, 16, 32, ... until it returns true.  step reads its blocks with
+// read(p), which is a plain load wherever plain_blocks allows and load_block
+// elsewhere; four steps per round outside the blocks near a page end, so
+// the loop's own bookkeeping is paid once per 64 bytes.  step sees no
+// difference between the two kinds of read but the cost.
+template <typename Plain, typename Step>
+__attribute__((target("sse4.2"), always_inline)) inline void scan_blocks_by(Plain plain, Step step) {
+    for (size_t k = 0;;) {
+        const size_t plain_end = k + 16 * plain(k);
+        for (; k + 64 <= plain_end; k += 64) {
+            if (step(k, PlainRead{})) return;
+            if (step(k + 16, PlainRead{})) return;
+            if (step(k + 32, PlainRead{})) return;
+            if (step(k + 48, PlainRead{})) return;
+        }
+        for (; k < plain_end; k += 16)
+            if (step(k, PlainRead{})) return;
+        if (step(k, CheckedRead{})) return;
+        k += 16;
+    }
+}
+
+template <typename Step>
+__attribute__((target("sse4.2"), always_inline)) inline void scan_blocks(const char *a, Step step) {
+    scan_blocks_by([a](size_t k) __attribute__((always_inline)) { return plain_blocks(a + k); }, step);
+}
+
+template <typename Step>
+__attribute__((target("sse4.2"), always_inline)) inline void scan_blocks(const char *a, const char *b, Step step) {
+    scan_blocks_by([a, b](size_t k) __attribute__((always_inline)) { return plain_blocks(a + k, b + k); }, step);
 }
 
 }  // namespace kx

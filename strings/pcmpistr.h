@@ -39,9 +39,38 @@ __attribute__((target("sse4.2"), always_inline)) inline __m128i str_mask(__m128i
     return mask;
 }
 
-// The 16 bits of a bit-mask result.
+// The 16 bits of a bit-mask result.  PCMPISTRM zero-extends a bit mask to
+// the whole register, so the low doubleword is already just those bits; a
+// mask to 16 bits here would turn each population count into a 16-bit one,
+// which merges into the register it writes and costs the counting scans.
 __attribute__((target("sse4.2"), always_inline)) inline uint32_t mask_bits(__m128i m) {
-    return uint32_t(_mm_cvtsi128_si32(m)) & 0xFFFF;
+    return uint32_t(_mm_cvtsi128_si32(m));
+}
+
+// The same instructions with one flag alone, for a loop's exit test.  With a
+// single flag output the compiler branches on the flag itself; with several
+// it copies them into registers first (SETcc), which on some processors
+// costs a scan a third of its speed.
+//   stop    CF or ZF: some result bit is set, or b holds a zero byte
+template <int Imm>
+__attribute__((target("sse4.2"), always_inline)) inline unsigned str_index_stop(__m128i a, __m128i b, bool &stop) {
+    unsigned index;
+    __asm__("pcmpistri %[imm], %[b], %[a]" : "=c"(index), "=@ccbe"(stop) : [a] "x"(a), [b] "x"(b), [imm] "i"(Imm));
+    return index;
+}
+
+template <int Imm>
+__attribute__((target("sse4.2"), always_inline)) inline __m128i str_mask_stop(__m128i a, __m128i b, bool &stop) {
+    __m128i mask;
+    __asm__("pcmpistrm %[imm], %[b], %[a]" : "=Yz"(mask), "=@ccbe"(stop) : [a] "x"(a), [b] "x"(b), [imm] "i"(Imm));
+    return mask;
+}
+
+template <int Imm>
+__attribute__((target("sse4.2"), always_inline)) inline __m128i str_mask_ends(__m128i a, __m128i b, bool &b_ends) {
+    __m128i mask;
+    __asm__("pcmpistrm %[imm], %[b], %[a]" : "=Yz"(mask), "=@ccz"(b_ends) : [a] "x"(a), [b] "x"(b), [imm] "i"(Imm));
+    return mask;
 }
 
 }  // namespace kx

@@ -36,25 +36,40 @@ __attribute__((target("sse4.2"), always_inline)) inline bool occurs_at(const cha
 // Sixteen starting positions ruled out or made candidates per PCMPISTRM; the
 // needle's first 16 bytes are the pattern for the whole scan.  Candidates
 // are verified lowest first, so the first success is the first occurrence.
+// The scan's exit test is the one flag "a candidate or the end"; the rare
+// block that passes it tells the two apart by its mask and its zero byte.
 KX_BLOCK_READS __attribute__((target("sse4.2"))) char *strstr_sse42(const char *haystack, const char *needle) {
     const __m128i pattern = load_block(needle);
-    for (size_t p = 0;; p += 16) {
-        bool any, h_ends, n_ends, bit0;
-        const __m128i m = str_mask<kEqualOrdered>(pattern, load_block(haystack + p), any, h_ends, n_ends, bit0);
-        if (!any) {
-            if (h_ends) return nullptr;
-            continue;
-        }
+    char *found = nullptr;
+    scan_blocks(haystack, [&](size_t p, auto read) __attribute__((target("sse4.2"), always_inline)) {
+        const __m128i block = read(haystack + p);
+        bool stop;
+        const __m128i m = str_mask_stop<kEqualOrdered>(pattern, block, stop);
+        if (!stop) [[likely]]
+            return false;
         uint32_t candidates = mask_bits(m);
+        if (candidates == 0) return true;  // the end, and no occurrence
+        // The end flag of the compare says whether the block holds a zero
+        // byte; a byte compare with zero tells the same without a second
+        // string instruction.
+        const bool h_ends = _mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_setzero_si128())) != 0;
         // In the terminator's block a set bit is a complete occurrence.
-        if (h_ends) return const_cast<char *>(haystack + p + __builtin_ctz(candidates));
+        if (h_ends) {
+            found = const_cast<char *>(haystack + p + __builtin_ctz(candidates));
+            return true;
+        }
         // No terminator in this block, so every candidate starts before it.
         do {
             const char *q = haystack + p + __builtin_ctz(candidates);
-            if (occurs_at(q, needle, pattern)) return const_cast<char *>(q);
+            if (occurs_at(q, needle, pattern)) {
+                found = const_cast<char *>(q);
+                return true;
+            }
             candidates &= candidates - 1;
         } while (candidates != 0);
-    }
+        return false;
+    });
+    return found;
 }
 
 }  // namespace kx

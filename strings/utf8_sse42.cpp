@@ -19,17 +19,22 @@ constexpr int kOutsideRangesMasked = 0x34;
 
 }  // namespace
 
-// One compare and one population count per 16 bytes; no decoding.
+// One compare and one population count per 16 bytes; no decoding.  The
+// scan's exit test is the compare's end flag alone, taken before the count.
 KX_BLOCK_READS __attribute__((target("sse4.2,popcnt"))) size_t count_utf8_sse42(const char *str) {
     const __m128i continuation = _mm_load_si128(reinterpret_cast<const __m128i *>(kContinuation));
-    size_t count = 0;
-    for (size_t k = 0;; k += 16) {
-        bool any, ends, table_ends, bit0;
-        const __m128i starts =
-            str_mask<kOutsideRangesMasked>(continuation, load_block(str + k), any, ends, table_ends, bit0);
+    size_t count = 0, total;
+    scan_blocks(str, [&](size_t k, auto read) __attribute__((target("sse4.2,popcnt"), always_inline)) {
+        bool ends;
+        const __m128i starts = str_mask_ends<kOutsideRangesMasked>(continuation, read(str + k), ends);
+        if (ends) [[unlikely]] {
+            total = count + unsigned(__builtin_popcount(mask_bits(starts)));
+            return true;
+        }
         count += unsigned(__builtin_popcount(mask_bits(starts)));
-        if (ends) return count;
-    }
+        return false;
+    });
+    return total;
 }
 
 }  // namespace kx
