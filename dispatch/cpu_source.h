@@ -11,6 +11,9 @@ struct CpuidRegs {
     uint32_t eax, ebx, ecx, edx;
 };
 
+// Bit n of a CPUID result word.
+constexpr bool cpuid_bit(uint32_t word, unsigned n) { return (word >> n) & 1u; }
+
 struct CpuSource {
     const void *ctx;
     // False only on a 32-bit processor whose EFLAGS ID bit cannot be toggled.

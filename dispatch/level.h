@@ -23,9 +23,20 @@ inline constexpr Mode kNativeMode = Mode::k32;
 // and never executes a query that could fault on that processor.
 int32_t decide_level(const CpuSource &src, Mode mode = kNativeMode);
 
-// The level from cache, deciding it from src and storing it when the cache
-// is still negative.  Racing first calls all store the same value.
-int32_t cached_level(std::atomic<int32_t> &cache, const CpuSource &src);
+// Decides the level from src and stores it in cache.  Racing first calls
+// all store the same value.
+int32_t decide_and_store(std::atomic<int32_t> &cache, const CpuSource &src);
+
+// The level from cache; only while the cache is still negative is source()
+// asked for the processor and the level decided, so a known level costs one
+// load and one sign test.
+template <typename Source>
+inline int32_t cached_level(std::atomic<int32_t> &cache, Source &&source) {
+    const int32_t level = cache.load(std::memory_order_relaxed);
+    if (level >= 0) [[likely]]
+        return level;
+    return decide_and_store(cache, source());
+}
 
 // InstructionSet's own cache over the real processor.
 int32_t instruction_set();

@@ -6,6 +6,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "random/paths.h"
 #include "random/record.h"
 
 namespace kx {
@@ -68,12 +69,8 @@ inline SfmtRecord &sfmt_record(void *block) { return *place_record<SfmtRecord>(b
 enum class SfmtPath { kByLevel, kScalar, kSse2 };
 
 inline bool sfmt_uses_sse2(const SfmtRecord &r, SfmtPath path) {
-#if defined(__x86_64__)
-    (void)r;
-    return path != SfmtPath::kScalar;
-#else
-    return path == SfmtPath::kSse2 || (path == SfmtPath::kByLevel && r.level() >= 4);
-#endif
+    if (path != SfmtPath::kByLevel) return path == SfmtPath::kSse2;
+    return takes_sse2<kBuildPaths>(r.level());
 }
 
 // The forms.  Regeneration renews all 88 elements and leaves the read

@@ -112,10 +112,10 @@ TEST(Level, SixtyFourBitRulesNeverAskForCpuidPresenceOrProbe) {
 TEST(Level, CacheQueriesTheProcessorOnce) {
     FakeCpu c = haswell();
     std::atomic<int32_t> cache{-1};
-    EXPECT_EQ(kx::cached_level(cache, c.source()), kx::decide_level(c.source()));
+    EXPECT_EQ(kx::cached_level(cache, [&] { return c.source(); }), kx::decide_level(c.source()));
     const unsigned cpuid_after_first = c.cpuid_calls, xgetbv_after_first = c.xgetbv_calls;
     c.cpuid_calls = c.xgetbv_calls = 0;
-    kx::cached_level(cache, c.source());
+    kx::cached_level(cache, [&] { return c.source(); });
     EXPECT_GT(cpuid_after_first, 0u);
     EXPECT_GT(xgetbv_after_first, 0u);
     EXPECT_EQ(c.cpuid_calls, 0u);
@@ -126,10 +126,10 @@ TEST(Level, CacheKeepsLevelZeroToo) {
     if (kx::kNativeMode == Mode::k64) GTEST_SKIP() << "no level 0 in the 64-bit build";
     FakeCpu c = with(pentium_mmx(), [](FakeCpu &f) { f.has_cpuid = false; });
     std::atomic<int32_t> cache{-1};
-    EXPECT_EQ(kx::cached_level(cache, c.source()), 0);
+    EXPECT_EQ(kx::cached_level(cache, [&] { return c.source(); }), 0);
     EXPECT_EQ(cache.load(), 0);
     c.has_cpuid = true;  // a second decision would now give another answer
-    EXPECT_EQ(kx::cached_level(cache, c.source()), 0);
+    EXPECT_EQ(kx::cached_level(cache, [&] { return c.source(); }), 0);
 }
 
 TEST(Level, RealProcessorMatchesItsOwnDecision) {
