@@ -50,12 +50,8 @@ void set_divisor(DivisorU32 *rec, uint32_t d) {
 
 extern "C" KORVAN_API void setdivisori32(DivisorI32 *rec, int32_t d) { kx::set_divisor(rec, d); }
 
-extern "C" KORVAN_API int32_t dividefixedi32(const DivisorI32 *rec, int32_t x) {
-    return kx::divide(*rec, x);
-}
+extern "C" KORVAN_API int32_t dividefixedi32(const DivisorI32 *rec, int32_t x) { return kx::divide(*rec, x); }
 
 extern "C" KORVAN_API void setdivisoru32(DivisorU32 *rec, uint32_t d) { kx::set_divisor(rec, d); }
 
-extern "C" KORVAN_API uint32_t dividefixedu32(const DivisorU32 *rec, uint32_t x) {
-    return kx::divide(*rec, x);
-}
+extern "C" KORVAN_API uint32_t dividefixedu32(const DivisorU32 *rec, uint32_t x) { return kx::divide(*rec, x); }

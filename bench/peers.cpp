@@ -1,33 +1,103 @@
-// The loops a user writes when the C library has no such function.
-#include <string.h>
+#include "peers.h"
 
-#include "harness.h"
+#include <dlfcn.h>
+#include <limits.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
 
 namespace kxb {
+namespace {
 
-__attribute__((noinline)) size_t count_in_set_loop(const char *str, const char *set) {
-    bool in[256] = {};
-    for (const unsigned char *s = reinterpret_cast<const unsigned char *>(set); *s; ++s) in[*s] = true;
-    size_t n = 0;
-    for (const unsigned char *p = reinterpret_cast<const unsigned char *>(str); *p; ++p) n += in[*p];
-    return n;
+[[noreturn]] void fail(const std::string &what) {
+    fprintf(stderr, "bench: %s\n", what.c_str());
+    exit(1);
 }
 
-__attribute__((noinline)) void tolower_loop(char *str) {
-    for (unsigned char *p = reinterpret_cast<unsigned char *>(str); *p; ++p)
-        if (unsigned(*p - 'A') < 26u) *p |= 0x20;
+std::string bench_dir() {
+    char buf[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) fail("cannot read /proc/self/exe");
+    buf[n] = 0;
+    std::string path = buf;
+    return path.substr(0, path.rfind('/'));
 }
 
-__attribute__((noinline)) void toupper_loop(char *str) {
-    for (unsigned char *p = reinterpret_cast<unsigned char *>(str); *p; ++p)
-        if (unsigned(*p - 'a') < 26u) *p &= 0xDF;
+std::vector<std::string> lines_of(const std::string &command) {
+    std::vector<std::string> lines;
+    FILE *p = popen(command.c_str(), "r");
+    if (!p) fail("cannot run " + command);
+    char buf[4096];
+    while (fgets(buf, sizeof buf, p)) {
+        std::string line = buf;
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+        lines.push_back(line);
+    }
+    if (pclose(p) != 0) fail(command + " failed (binutils missing?)");
+    return lines;
 }
 
-__attribute__((noinline)) size_t utf8_loop(const char *str) {
-    size_t n = 0;
-    for (const unsigned char *p = reinterpret_cast<const unsigned char *>(str); *p; ++p)
-        n += (*p & 0xC0) != 0x80;
-    return n;
+// "std::mersenne_twister_engine<unsigned int, 32ul, ...>::_M_gen_rand()"
+// -> "std::mersenne_twister_engine<>::_M_gen_rand()".
+std::string short_name(const std::string &name) {
+    std::string out;
+    int depth = 0;
+    for (char c : name) {
+        if (c == '>') --depth;
+        if (depth == 0) out += c;
+        if (c == '<') ++depth;
+    }
+    return out;
+}
+
+}  // namespace
+
+LoadedPeer load_peer(const char *stem, Avx2 expect) {
+    LoadedPeer lp;
+    lp.file = std::string("libkxb_") + stem + ".so";
+    const std::string path = bench_dir() + "/" + lp.file;
+    void *h = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!h) fail(dlerror());
+    lp.peer = static_cast<const KxbPeer *>(dlsym(h, "kxb_peer"));
+    if (!lp.peer) fail(lp.file + " has no kxb_peer");
+
+    // Its only dynamic symbol is kxb_peer, so nothing in it can be bound
+    // to another object's copy, nor another object's to it.
+    for (const auto &line : lines_of("nm -D --defined-only '" + path + "'")) {
+        const std::string name = line.substr(line.rfind(' ') + 1);
+        if (name != "kxb_peer") fail(lp.file + " exports " + name);
+    }
+    // Its functions are the ones its own file holds.
+    const void *const fns[] = {
+        reinterpret_cast<const void *>(lp.peer->span),      reinterpret_cast<const void *>(lp.peer->count),
+        reinterpret_cast<const void *>(lp.peer->lower),     reinterpret_cast<const void *>(lp.peer->utf8),
+        reinterpret_cast<const void *>(lp.peer->bits),      reinterpret_cast<const void *>(lp.peer->floor_void),
+        reinterpret_cast<const void *>(lp.peer->divide_u32)};
+    for (const void *fn : fns) {
+        Dl_info info;
+        if (fn && (!dladdr(fn, &info) || !info.dli_fname || !strstr(info.dli_fname, lp.file.c_str())))
+            fail(lp.file + ": a function of its table lies outside it");
+    }
+    // Which of its functions hold AVX2 code (ymm registers).
+    std::string current, with_ymm;
+    bool counted = false;
+    for (const auto &line : lines_of("objdump -d -C --no-show-raw-insn '" + path + "'")) {
+        const size_t open = line.find(" <"), close = line.rfind(">:");
+        if (open != std::string::npos && close != std::string::npos && close > open && line[0] != ' ') {
+            current = short_name(line.substr(open + 2, close - open - 2));
+            counted = false;
+        } else if (!counted && line.find("%ymm") != std::string::npos) {
+            with_ymm += (with_ymm.empty() ? "" : ", ") + current;
+            counted = true;
+        }
+    }
+    if (expect == Avx2::Required && with_ymm.empty()) fail(lp.file + " was to be AVX2 code and holds none");
+    if (expect == Avx2::None && !with_ymm.empty())
+        fail(lp.file + " was to hold no AVX2 code, and has it in " + with_ymm);
+    lp.check = lp.file + " (`" + lp.peer->flags + "`): exports kxb_peer only; " +
+               (with_ymm.empty() ? std::string("no AVX2 instructions") : "AVX2 instructions in " + with_ymm);
+    return lp;
 }
 
 }  // namespace kxb

@@ -1,66 +1,77 @@
 #!/usr/bin/env python3
-"""Turns the benchmark runs of bench/run.sh into build/bench/table.md (printed
-as well), build/bench/headline.md and build/bench/strings.png.
+"""Turns the runs of bench/run.sh into the report:
+    report.py RUN64.json RUN32.json ROOT
+writes ROOT/docs/bench/table.md (printed too), the headline between the
+markers in ROOT/README.md, and ROOT/docs/bench/strings.png.
 
-Rows are named function/impl/size/align; each repetition counts, the best
-one is kept (noise on a shared machine only ever adds time).  Times are per
-call of the routine; bytes per cycle use the core clock that the benchmark
-measured with a chain of dependent additions."""
+Each row's figure is the median of its rounds; ratios are peer time / korvan
+time (1.0 or more: korvan is faster), taken between rows of one process."""
 import json
 import os
+import statistics
 import sys
-from collections import defaultdict
 
-out = sys.argv[1]
-LENGTHS = [1, 7, 16, 31, 64, 256, 4096]
-SSE42_TUNABLE = "glibc.cpu.hwcaps=-AVX2"
-
-
-def load(path):
-    if not os.path.exists(path):
-        return None, {}
-    with open(path) as f:
-        data = json.load(f)
-    rows = {}
-    # Registration order, whatever order the shuffled repetitions ran in.
-    order = sorted(range(len(data["benchmarks"])), key=lambda i: (
-        data["benchmarks"][i].get("family_index", i), data["benchmarks"][i].get("per_family_instance_index", 0)))
-    for b in (data["benchmarks"][i] for i in order):
-        if b.get("run_type", "iteration") != "iteration":
-            continue
-        assert b.get("time_unit", "ns") == "ns", b["name"]
-        parts = b["name"].split("/")
-        key = (parts[0], "/".join(parts[1:-2]), parts[-2], parts[-1])
-        per = b.get("per", 1) or 1
-        t = b["real_time"] / per
-        if key not in rows or t < rows[key]["ns"]:
-            rows[key] = {"ns": t, "bytes": b.get("bytes", 0) / per, "korvan": b.get("korvan", 0),
-                         "export": b.get("export", 0)}
-    return data["context"], rows
+run64, run32, root = sys.argv[1], sys.argv[2], sys.argv[3]
+SIZES = ["16", "64", "256", "4096", "65536"]
+SIZE_LABEL = {"16": "16 B", "64": "64 B", "256": "256 B", "4096": "4 KiB", "65536": "64 KiB"}
+BEGIN, END = "<!-- bench headline: written by make bench -->", "<!-- end of bench headline -->"
 
 
-def read_variants(path):
-    names = {}
-    if os.path.exists(path):
-        for line in open(path):
-            f = line.split()
-            if len(f) >= 2:
-                names[f[0]] = f[1]
-    return names
+class Run:
+    def __init__(self, path):
+        self.ok = os.path.exists(path) and os.path.getsize(path) > 0
+        self.ctx, self.groups, self.spreads = {}, {}, []
+        if not self.ok:
+            return
+        with open(path) as f:
+            data = json.load(f)
+        self.ctx = data["context"]
+        for r in data["rows"]:
+            ns = sorted(r["ns"])
+            med = statistics.median(ns)
+            if len(ns) >= 4:
+                q = statistics.quantiles(ns, n=4)
+                self.spreads.append((q[2] - q[0]) / med)
+            g = self.groups.setdefault(r["group"], {"impls": [], "rows": {}})
+            if r["impl"] not in g["impls"]:
+                g["impls"].append(r["impl"])
+            g["rows"][(r["impl"], r["size"])] = {"ns": med, "role": r["role"]}
+
+    def ns(self, group, impl, size):
+        r = self.groups.get(group, {}).get("rows", {}).get((impl, size))
+        return r["ns"] if r else None
+
+    def role(self, group, impl):
+        for (i, _), r in self.groups[group]["rows"].items():
+            if i == impl:
+                return r["role"]
+        return ""
+
+    def find(self, group, text):
+        """The first peer of a group whose name holds text."""
+        for i in self.groups.get(group, {}).get("impls", []):
+            if text in i and self.role(group, i) == "peer":
+                return i
+        return None
+
+    def sizes(self, group):
+        seen = []
+        for (_, s) in self.groups[group]["rows"]:
+            if s not in seen:
+                seen.append(s)
+        return seen
 
 
-ctx64, rows64 = load(os.path.join(out, "run-default.json"))
-_, rows_sse42 = load(os.path.join(out, "run-sse42.json"))
-ctx32, rows32 = load(os.path.join(out, "run-32.json"))
-libc_default = read_variants(os.path.join(out, "libc-default.txt"))
-libc_sse42 = read_variants(os.path.join(out, "libc-sse42.txt"))
-LIBC_NAME = {"Kx_strcmp": "strcmp", "Kx_stricmp": "strcasecmp", "Kx_strstr": "strstr",
-             "Kx_strspn": "strspn", "Kx_strcspn": "strcspn"}
+r64, r32 = Run(run64), Run(run32)
+if not r64.ok:
+    sys.exit("report: no 64-bit run in " + run64)
 
 
 def fmt(ns):
     if ns is None:
         return ""
+    if ns >= 1000:
+        return "{:,.0f}".format(ns).replace(",", " ")
     if ns >= 100:
         return "%.0f" % ns
     if ns >= 10:
@@ -72,177 +83,216 @@ def ratio(peer, korvan):
     return "%.2f" % (peer / korvan) if peer and korvan else ""
 
 
-def organise(rows):
-    """function -> (size, align) -> impl -> row, in the order rows came."""
-    funcs = {}
-    for (fn, impl, size, align), r in rows.items():
-        funcs.setdefault(fn, defaultdict(dict))[(size, align)][impl] = r
-    return funcs
+def string_groups(run):
+    return [g for g in run.groups if run.sizes(g)[0] in SIZES]
 
 
-def size_key(sa):
-    size, align = sa
-    return (0, int(size), align) if size.isdigit() else (1, size, align)
-
-
-def table(rows, extra_peers=None, bits=64):
-    """The one table of a build: function, size, korvan, peer, peer/korvan."""
-    lines = ["| function | size | align | korvan (ns) | korvan variants, bound (ns) | peer | peer (ns) "
-             "| peer/korvan |", "|---|---|---|---|---|---|---|---|"]
-    for fn, by_size in organise(rows).items():
-        for sa in sorted(by_size, key=size_key):
-            impls = by_size[sa]
-            exp = next((r for i, r in impls.items() if r["export"]), None)
-            if exp is None:
-                continue
-            variants = " · ".join("%s %s" % (i, fmt(r["ns"])) for i, r in impls.items()
-                                  if (r["korvan"] and not r["export"]) or i == "bound")
-            peers = [(i, r["ns"]) for i, r in impls.items() if not r["korvan"] and i != "bound"]
-            if extra_peers:
-                peers += [(i, r["ns"]) for i, r in extra_peers.get(fn, {}).get(sa, {}).items()]
-            size, align = sa
-            for n, (peer, ns) in enumerate(peers or [("", None)]):
-                label = peer
-                if peer.startswith("glibc") and fn in LIBC_NAME and bits == 32:
-                    label = "glibc %s (32-bit C library, its own choice)" % LIBC_NAME[fn]
-                elif peer.startswith("glibc") and fn in LIBC_NAME:
-                    label = "%s %s" % (peer, (libc_sse42 if "-AVX2" in peer else libc_default).get(
-                        LIBC_NAME[fn], LIBC_NAME[fn]))
-                elif peer == "loop":
-                    label = "plain loop (%s)" % ctx["bench_flags"]
-                lines.append("| %s | %s | %s | %s | %s | %s | %s | %s |" % (
-                    fn if n == 0 else "", size if n == 0 else "", align if align != "-" else "",
-                    fmt(exp["ns"]) if n == 0 else "", variants if n == 0 else "", label, fmt(ns),
-                    ratio(ns, exp["ns"])))
+def string_tables(run):
+    lines = []
+    for g in string_groups(run):
+        impls = run.groups[g]["impls"]
+        lines += ["", "#### " + g, "",
+                  "| routine (ns per call) | " + " | ".join(SIZE_LABEL[s] for s in SIZES) + " |",
+                  "|---|" + "---|" * len(SIZES)]
+        for i in impls:
+            name = {"export": "**korvan export**"}.get(i, i if run.role(g, i) != "variant" else "variant " + i)
+            lines.append("| %s | %s |" % (name, " | ".join(fmt(run.ns(g, i, s)) for s in SIZES)))
+        for i in impls:
+            if run.role(g, i) == "peer":
+                lines.append("| *%s / korvan* | %s |" % (i, " | ".join(
+                    ratio(run.ns(g, i, s), run.ns(g, "export", s)) for s in SIZES)))
     return lines
 
 
-# The forced-SSE4.2 run's C library rows, filed as further peers.
-sse42_peers = defaultdict(lambda: defaultdict(dict))
-for (fn, impl, size, align), r in rows_sse42.items():
-    if impl == "glibc":
-        sse42_peers[fn][(size, align)]["glibc, " + SSE42_TUNABLE] = r
+def call_table(run):
+    lines = ["", "| function | input | routine | ns per call | export / floor | peer / korvan |", "|---|---|---|---|---|---|"]
+    for g in run.groups:
+        if run.sizes(g)[0] in SIZES:
+            continue
+        for size in run.sizes(g):
+            k = run.ns(g, "export", size)
+            fl = run.ns(g, "empty function", size)
+            for n, i in enumerate(run.groups[g]["impls"]):
+                ns = run.ns(g, i, size)
+                if ns is None:
+                    continue
+                role = run.role(g, i)
+                label = {"export": "korvan export", "empty function": "call floor: empty function through a pointer"}.get(i, i)
+                lines.append("| %s | %s | %s | %s | %s | %s |" % (
+                    g if n == 0 else "", size if n == 0 else "", label, fmt(ns),
+                    ratio(k, fl) if role == "export" and fl else "",
+                    ratio(ns, k) if role == "peer" and k else ""))
+    return lines
 
-ctx = ctx64
-md = ["# korvan benchmarks", ""]
-md.append("Measured by `make bench` on this machine: level %s, core clock %.2f GHz (dependent additions), "
-          "time-stamp counter %.2f GHz; benchmark code built by GCC %s with `%s` (std::mt19937 also with "
-          "`-O3 -march=native`); the library with its own flags. Exports called from `%s`. Times are per "
-          "call, the best of the repetitions. The C library's rows come from two runs of the same binary: "
-          "at its default choice, and with `GLIBC_TUNABLES=%s`. Variants bound (gdb over the C library's "
-          "symbols): default %s; with the tunable %s." % (
-              ctx["level"], float(ctx["core_ghz"]), float(ctx["tsc_ghz"]), ctx["compiler"], ctx["bench_flags"],
-              ctx["exports_from"], SSE42_TUNABLE,
-              ", ".join(libc_default.values()) or "not named (no gdb)",
-              ", ".join(libc_sse42.values()) or "not named"))
-body = os.path.join(out, "export-body.txt")
-if os.path.exists(body):
-    md.append("")
-    md.append("The whole body of the dispatched export `Kx_strcmp` in libkorvan64.so: `%s`." %
-              " ; ".join(" ".join(l.split()[1:]) for l in open(body) if l.strip()))
-md.append("")
-md.append("korvan (ns) is the export called through the shared library (for the 32-bit generator paths, "
-          "the SSE2 path); the variants column has each variant called directly and the bare-instruction "
-          "bound. Case conversion rows time Kx_strtolower and Kx_strtoupper alternately on one string, so "
-          "every call converts every letter; times are per call.")
-md += ["", "## korvan64", ""] + table(rows64, sse42_peers)
 
-# Targets.
-ghz = float(ctx["core_ghz"])
-targets = ["", "## Targets", ""]
-funcs = organise(rows64)
-for fn, by_size in funcs.items():
-    for align in ("0", "odd"):
-        impls = by_size.get(("4096", align), {})
-        if "sse4.2" in impls and "bound" in impls:
-            v, b = impls["sse4.2"]["ns"], impls["bound"]["ns"]
-            if fn.startswith("Kx_strtolower"):
-                b *= 1  # the bound row ran the instruction loop once per call too
-            targets.append("- %s sse4.2 at 4096 bytes, align %s: %.0f%% of the bare-instruction bound's speed "
-                           "(%s ns against %s ns): %s" % (fn, align, 100 * b / v, fmt(v), fmt(b),
-                                                         "met" if v <= b / 0.85 else "not met"))
-for fn, by_size in funcs.items():
-    if fn not in sse42_peers or fn == "Kx_stricmp":
-        continue
-    behind = []
-    for (size, align), impls in sorted(by_size.items(), key=lambda kv: size_key(kv[0])):
-        if size.isdigit() and int(size) >= 16 and "sse4.2" in impls:
-            peer = sse42_peers[fn].get((size, align), {}).get("glibc, " + SSE42_TUNABLE)
-            if peer and impls["sse4.2"]["ns"] > peer["ns"]:
-                behind.append("%s/%s: %s ns against %s ns" % (size, align, fmt(impls["sse4.2"]["ns"]),
-                                                               fmt(peer["ns"])))
-    targets.append("- %s sse4.2 at or above the C library's %s from 16 bytes up: %s" % (
-        fn, libc_sse42.get(LIBC_NAME.get(fn, ""), "SSE4.2 variant"),
-        "met" if not behind else "not met at " + "; ".join(behind)))
-for fn in ("MersenneBRandomD", "SFMTgenBRandomD"):
-    impls = funcs.get(fn, {}).get(("1 word", "-"), {})
-    peer = next((r for i, r in impls.items() if "march=native" in i), None)
-    if "export" in impls and peer:
-        k = impls["export"]["ns"]
-        targets.append("- %s per word %s ns, std::mt19937 -O3 -march=native %s ns: %s" % (
-            fn, fmt(k), fmt(peer["ns"]), "met" if k < peer["ns"] else "not met"))
-for fn in ("dividefixedu32", "dividefixedi32"):
-    for size in ("d=7", "d=1000"):
-        impls = funcs.get(fn, {}).get((size, "-"), {})
-        if "export" in impls and "hardware /" in impls:
-            k, h = impls["export"]["ns"], impls["hardware /"]["ns"]
-            targets.append("- %s %s through the export %.2fx faster than the hardware division (%s ns "
-                           "against %s ns): %s" % (fn, size, h / k, fmt(k), fmt(h), "met" if h >= 3 * k
-                                                   else "not met"))
-d = funcs.get("dispatch: Kx_strcmp", {}).get(("1 byte", "-"), {})
-if all(k in d for k in ("export through its address", "the bound variant through its address",
-                        "reference: one indirect jump in front of it", "the bound variant called directly")):
-    cost = d["export through its address"]["ns"] - d["the bound variant through its address"]["ns"]
-    jump = d["reference: one indirect jump in front of it"]["ns"] - d["the bound variant called directly"]["ns"]
-    targets.append("- dispatch: the export adds %.2f ns (%.1f cycles) over the bound variant; one indirect "
-                   "jump in front of a direct call adds %.2f ns (%.1f cycles): %s" % (
-                       cost, cost * ghz, jump, jump * ghz, "met" if cost <= max(jump, 0) + 0.1 else "not met"))
-md += targets
+def describe(run, bits):
+    c = run.ctx
+    spread = statistics.median(run.spreads) if run.spreads else 0
+    text = ["Processor: %s (%s), instruction-set level %s%s. korvan%s, bench code built by %s with `%s`; "
+            "one process%s; %s rounds, each timing every row once for at least %s µs, the rows in a new random order and the "
+            "strings at new random offsets (0..63 for each string) every round; the figure is the median over "
+            "the rounds. Across rounds, the middle half of a row's samples spanned %.1f%% of its median "
+            "(the median of that over all rows)." % (
+                c["processor"], c["family_model"], c["level"],
+                ", in a virtual machine" if c.get("virtual_machine") == "yes" else "", bits, c["compiler"],
+                c["bench_flags"], ", pinned to one processor" if c.get("pinned") == "yes" else "", c["rounds"],
+                c["sample_us"], 100 * spread)]
+    if c.get("unbenched"):
+        text.append("**Dispatched exports with no rows (the bench has no inputs for them yet): %s.**" % c["unbenched"])
+    if c.get("libc_symbols") != "found":
+        text.append("The C library's other string variants are missing from this run: %s." % c["libc_symbols"])
+    text += ["", "The SFMT authors' own gen_rand32 is not among the peers: their published source is not in "
+             "Debian, and this machine has no other way to it."]
+    text += ["", "Peers, each a shared object of its own whose only visible symbol is its table, opened with "
+             "`RTLD_LOCAL`; checked at start-up by `nm -D` and `objdump -d`:", ""]
+    text += ["- " + line for line in c.get("peer_checks", "").split("\n") if line]
+    return text
 
-if ctx32:
-    ctx = ctx32
-    md += ["", "## korvan32", "", "Built `%s`; timed by bench32.cpp's own loop (Debian's Google Benchmark is "
-           "64-bit only); core clock %.2f GHz; exports from `%s`; level %s." % (
-               ctx32["bench_flags"], float(ctx32["core_ghz"]), ctx32["exports_from"], ctx32["level"]), ""]
-    md += table(rows32, bits=32)
-    paths = []
-    for fn, by_size in organise(rows32).items():
-        impls = by_size.get(("1 word", "-"), {})
-        if "scalar path" in impls and "SSE2 path" in impls:
-            sc, v = impls["scalar path"]["ns"], impls["SSE2 path"]["ns"]
-            paths.append("- %s: SSE2 path %s ns, scalar path %s ns per word (%.2fx)" % (fn, fmt(v), fmt(sc), sc / v))
-    if paths:
-        md += ["", "The generators' two paths in korvan32, on records of a set level:", ""] + paths
-    ctx = ctx64
 
+# ------------------------------------------------------------------ targets
+def targets(run):
+    out = []
+    main_peer = {"Kx_strcmp": "(its default)", "Kx_stricmp": "(its default)", "Kx_strstr": "(its default)",
+                 "Kx_strspn": "(its default)", "Kx_strcspn": "(its default)", "strCountInSet": "nibble",
+                 "Kx_strtolower+upper": "strlen + AVX2 loop", "strcount_UTF8": "strlen + AVX2 loop"}
+    for g in string_groups(run):
+        base = g.split(",")[0]
+        peer = run.find(g, main_peer.get(base, "\x00"))
+        if not peer:
+            continue
+        short = [s for s in SIZES if s != "16" and run.ns(g, peer, s) and run.ns(g, peer, s) < run.ns(g, "export", s)]
+        r16 = run.ns(g, peer, "16") / run.ns(g, "export", "16")
+        out.append("- %s against %s: from 64 B up %s; at 16 B %.2f (target 0.85): %s" % (
+            g, peer, "at least 1.0: met" if not short else "below 1.0 at " + ", ".join(
+                "%s (%s)" % (SIZE_LABEL[s], ratio(run.ns(g, peer, s), run.ns(g, "export", s))) for s in short),
+            r16, "met" if r16 >= 0.85 else "not met"))
+    for base in ("Kx_strspn", "Kx_strcspn", "strCountInSet"):
+        three = base + ", set of 3"
+        if three not in run.groups:
+            continue
+        for g in run.groups:
+            if g.startswith(base + ", set of ") and g != three:
+                times = [run.ns(g, "export", s) / run.ns(three, "export", s) for s in SIZES[1:]]
+                out.append("- %s: %s times the time of a set of 3 at %s (target 1.3 from 64 B up): %s" % (
+                    g, ", ".join("%.2f" % t for t in times), ", ".join(SIZE_LABEL[s] for s in SIZES[1:]),
+                    "met" if max(times) <= 1.3 else "not met"))
+    return out
+
+
+def generator_targets(r64, r32):
+    out = []
+    limits = {"MersenneBRandomD": (1.15, 1.6), "SFMTgenBRandomD": (1.15, 1.6), "MotherBRandomD": (2.0, 2.5)}
+    for g, (l64, l32) in limits.items():
+        parts = []
+        for run, lim, bits in ((r64, l64, "korvan64"), (r32, l32, "korvan32")):
+            if run.ok and g in run.groups:
+                x = run.ns(g, "export", "1 word") / run.ns(g, "empty function", "1 word")
+                parts.append("%s %.2f× the floor (target %.2f): %s" % (bits, x, lim, "met" if x <= lim else "not met"))
+        out.append("- %s: %s" % (g, "; ".join(parts)))
+    return out
+
+
+# ----------------------------------------------------------------- headline
+HEAD_PEERS = [("Kx_strcmp", ["(its default)", "sse4"]), ("Kx_stricmp", ["(its default)", "sse4"]),
+              ("Kx_strstr", ["(its default)", "sse2_unaligned"]), ("Kx_strspn, set of 3", ["(its default)"]),
+              ("Kx_strspn, set of 32", ["(its default)", "nibble"]), ("Kx_strcspn, set of 3", ["(its default)"]),
+              ("Kx_strcspn, set of 32", ["(its default)", "nibble"]), ("strCountInSet, set of 3", ["table", "nibble"]),
+              ("strCountInSet, set of 32", ["nibble"]), ("Kx_strtolower+upper", ["strlen + AVX2 loop"]),
+              ("strcount_UTF8", ["strlen + AVX2 loop"])]
+
+
+def headline_strings(run):
+    lines = ["| function | peer | " + " | ".join(SIZE_LABEL[s] for s in SIZES) + " |", "|---|---|" + "---|" * len(SIZES)]
+    for g, picks in HEAD_PEERS:
+        done = set()
+        for p in picks:
+            peer = run.find(g, p)
+            if not peer or peer in done:
+                continue
+            done.add(peer)
+            lines.append("| `%s`%s | %s | %s |" % (g.split(",")[0], g[len(g.split(",")[0]):], peer, " | ".join(
+                ratio(run.ns(g, peer, s), run.ns(g, "export", s)) for s in SIZES)))
+    return lines
+
+
+def headline_calls(r64, r32):
+    lines = ["| per call | korvan64 (ns) | floor (ns) | × floor | peer, same process | peer (ns) "
+             "| korvan32 (ns) | floor (ns) | × floor | peer (ns) |", "|---|---|---|---|---|---|---|---|---|---|"]
+    picks = [("dividefixedu32", "d=7", "libdivide branch-free, inline"),
+             ("dividefixedu32", "d=7", "hardware /"),
+             ("dividefixedi32", "d=7", "libdivide branch-free, inline"),
+             ("RoundD", "1 value", "lrint"),
+             ("MersenneBRandomD", "1 word", "-O3 -march=native"),
+             ("SFMTgenBRandomD", "1 word", "-O3 -march=native"),
+             ("SFMTgenBRandomD, combined with Mother", "1 word", "-O3 -march=native"),
+             ("MotherBRandomD", "1 word", "-O3 -march=native"),
+             ("MersenneRandomD", "1 word", "-O3 -march=native"),
+             ("MersenneIRandomD(0, 999)", "1 word", "-O3 -march=native")]
+    for g, size, p in picks:
+        cells = []
+        for run in (r64, r32):
+            if not run.ok or g not in run.groups:
+                cells += [""] * (5 if run is r64 else 4)
+                continue
+            peer = run.find(g, p)
+            k, fl = run.ns(g, "export", size), run.ns(g, "empty function", size)
+            cells += [fmt(k), fmt(fl), "%.2f" % (k / fl) if k and fl else ""]
+            if run is r64:
+                cells.append(peer or "")
+            cells.append(fmt(run.ns(g, peer, size)) if peer else "")
+        name = g if "(" in g else g.split(",")[0]
+        lines.append("| `%s`%s | %s |" % (name, g[len(name):] + ("" if size == "1 word" else ", " + size),
+                                         " | ".join(cells)))
+    return lines
+
+
+# ------------------------------------------------------------------- output
+md = ["# korvan benchmarks", "",
+      "Written by `make bench` (bench/run.sh, bench/bench.cpp, bench/report.py). Ratios are peer time / korvan "
+      "time: 1.0 or more means korvan is faster. The korvan row is the export called through the shared "
+      "library; the variants are the library's own list, each called directly; every routine is called "
+      "through a pointer. Case conversion calls `Kx_strtolower` and `Kx_strtoupper` in turn on one string, so "
+      "every call converts every letter; times are per call.", "", "## korvan64", ""]
+md += describe(r64, 64)
+md += ["", "### Targets", ""] + targets(r64) + generator_targets(r64, r32)
+md += ["", "### String functions"] + string_tables(r64)
+md += ["", "### Per-call functions"] + call_table(r64)
+if r32.ok:
+    md += ["", "## korvan32", ""] + describe(r32, 32)
+    md += ["", "### Targets", ""] + targets(r32)
+    md += ["", "### String functions"] + string_tables(r32)
+    md += ["", "### Per-call functions"] + call_table(r32)
 text = "\n".join(md) + "\n"
-with open(os.path.join(out, "table.md"), "w") as f:
+os.makedirs(os.path.join(root, "docs", "bench"), exist_ok=True)
+with open(os.path.join(root, "docs", "bench", "table.md"), "w") as f:
     f.write(text)
 print(text)
 
-# Headline rows for the README.
-head = ["| function | size | korvan (ns) | peer | peer (ns) | peer/korvan |", "|---|---|---|---|---|---|"]
-for fn, by_size in funcs.items():
-    for sa in [("64", "0"), ("4096", "0"), ("1 word", "-"), ("d=7", "-")]:
-        impls = by_size.get(sa)
-        if not impls or not any(r["export"] for r in impls.values()):
-            continue
-        exp = next(r for r in impls.values() if r["export"])
-        peers = [(i, r["ns"]) for i, r in impls.items() if not r["korvan"] and i != "bound"]
-        peers += [(i, r["ns"]) for i, r in sse42_peers.get(fn, {}).get(sa, {}).items()]
-        for peer, ns in peers:
-            if "-O2" in peer and "mt19937" in peer or peer.startswith("libdivide branching"):
-                continue
-            if peer.startswith("glibc") and fn in LIBC_NAME:
-                peer = (libc_sse42 if "-AVX2" in peer else libc_default).get(LIBC_NAME[fn], peer)
-            elif peer == "loop":
-                peer = "plain loop"
-            head.append("| %s | %s | %s | %s | %s | %s |" % (fn, sa[0], fmt(exp["ns"]), peer, fmt(ns),
-                                                           ratio(ns, exp["ns"])))
-with open(os.path.join(out, "headline.md"), "w") as f:
-    f.write("\n".join(head) + "\n" + "\n".join(targets[3:]) + "\n")
+head = ["Measured on %s (%s%s) by the latest `make bench`; each figure the median of %s interleaved rounds." % (
+    r64.ctx["processor"], r64.ctx["family_model"], ", a virtual machine" if r64.ctx.get("virtual_machine") == "yes"
+    else "", r64.ctx["rounds"]), "",
+    "String functions, korvan64, peer time / korvan time (1.0 or more: korvan is faster):", ""]
+head += headline_strings(r64)
+if r32.ok:
+    head += ["", "The same in korvan32 (its peers are the 32-bit C library's defaults and the same loops, "
+             "built `-m32`):", ""] + headline_strings(r32)
+head += ["", "Per-call functions, ns per call. The floor is an empty function called through a pointer into "
+         "a shared object: no exported per-call routine can cost less. The peers run in the same process; "
+         "the std::mt19937 peers draw in a loop the compiler sees whole, as a program that owns its "
+         "engine does.", ""] + headline_calls(r64, r32)
+readme = os.path.join(root, "README.md")
+with open(readme) as f:
+    body = f.read()
+if BEGIN in body and END in body:
+    pre, rest = body.split(BEGIN, 1)
+    _, post = rest.split(END, 1)
+    with open(readme, "w") as f:
+        f.write(pre + BEGIN + "\n" + "\n".join(head) + "\n" + END + post)
+    print("README.md: headline rewritten")
+else:
+    print("README.md has no headline markers; the headline is:\n" + "\n".join(head))
 
-# The plot: bytes per core cycle against length, korvan against the C library.
+# The plot: bytes per nanosecond against length.
 try:
     import matplotlib
     matplotlib.use("Agg")
@@ -250,52 +300,29 @@ try:
 except ImportError:
     print("python3-matplotlib missing: no plot")
     sys.exit(0)
-names = [fn for fn in funcs if fn in organise({k: v for k, v in rows64.items() if k[3] in ("0", "odd")})]
+panels = [g for g, _ in HEAD_PEERS if g in r64.groups]
 cols = 4
-fig, axes = plt.subplots((len(names) + cols - 1) // cols, cols, figsize=(16, 7.5), squeeze=False)
-styles = [("export", "korvan", "C0", "-"), ("byte", "korvan byte-at-a-time", "C7", ":"),
-          ("bound", "bare PCMPISTRI/M loop", "C3", "--")]
-for ax, fn in zip(axes.flat, names):
-    by_size = funcs[fn]
-
-    def series(getter, align):
-        xs, ys = [], []
-        for n in LENGTHS:
-            r = getter((str(n), align))
-            if r:
-                xs.append(n)
-                ys.append(n / (r["ns"] * ghz))
-        return xs, ys
-
-    for impl, label, colour, ls in styles:
-        for align, alpha in (("0", 1.0), ("odd", 0.45)):
-            xs, ys = series(lambda sa: by_size.get(sa, {}).get(impl), align)
-            if xs:
-                ax.plot(xs, ys, ls, color=colour, alpha=alpha, marker="o", ms=3,
-                        label=label + ("" if align == "0" else ", odd address"))
-    peer = "glibc" if fn in LIBC_NAME else "loop"
-    for run, label, colour in ((by_size, "C library " + libc_default.get(LIBC_NAME.get(fn, ""), "")
-                                if peer == "glibc" else "plain loop -O2", "C2"),
-                               (sse42_peers.get(fn, {}), "C library " + libc_sse42.get(LIBC_NAME.get(fn, ""), ""),
-                                "C1")):
-        key = peer if run is by_size else "glibc, " + SSE42_TUNABLE
-        for align, alpha in (("0", 1.0), ("odd", 0.45)):
-            xs, ys = series(lambda sa: run.get(sa, {}).get(key), align)
-            if xs:
-                ax.plot(xs, ys, "-", color=colour, alpha=alpha, marker="s", ms=3,
-                        label=label + ("" if align == "0" else ", odd address"))
+fig, axes = plt.subplots((len(panels) + cols - 1) // cols, cols, figsize=(17, 4 * ((len(panels) + cols - 1) // cols)),
+                         squeeze=False)
+xs = [int(s) for s in SIZES]
+for ax, g in zip(axes.flat, panels):
+    for i in r64.groups[g]["impls"]:
+        role = r64.role(g, i)
+        if role == "variant" and i == "byte":
+            continue
+        ys = [int(s) / r64.ns(g, i, s) for s in SIZES]
+        ax.plot(xs, ys, "-" if role != "peer" else "--", marker="o", ms=3, lw=2.2 if role == "export" else 1.2,
+                label="korvan export" if role == "export" else ("variant " + i if role == "variant" else i))
     ax.set_xscale("log", base=2)
-    ax.set_xticks(LENGTHS)
-    ax.set_xticklabels([str(n) for n in LENGTHS])
-    ax.set_title(fn, fontsize=10)
-    ax.set_xlabel("string length (bytes)", fontsize=8)
-    ax.set_ylabel("bytes per cycle", fontsize=8)
+    ax.set_xticks(xs)
+    ax.set_xticklabels([SIZE_LABEL[s] for s in SIZES], fontsize=7)
+    ax.set_title(g, fontsize=10)
+    ax.set_ylabel("bytes per ns", fontsize=8)
     ax.grid(True, alpha=0.3)
     ax.legend(fontsize=6)
-for ax in list(axes.flat)[len(names):]:
+for ax in list(axes.flat)[len(panels):]:
     ax.axis("off")
-fig.suptitle("korvan64 string functions against the C library, %.2f GHz core clock" % ghz, fontsize=11)
+fig.suptitle("korvan64 string functions and their peers, %s" % r64.ctx["processor"], fontsize=11)
 fig.tight_layout()
-fig.savefig(os.path.join(out, "strings.png"), dpi=100)
-print("wrote %s, %s and %s" % (os.path.join(out, "table.md"), os.path.join(out, "headline.md"),
-                              os.path.join(out, "strings.png")))
+fig.savefig(os.path.join(root, "docs", "bench", "strings.png"), dpi=90)
+print("wrote docs/bench/table.md and docs/bench/strings.png")

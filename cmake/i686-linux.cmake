@@ -1,5 +1,8 @@
-# The 32-bit build: i686 code with no SSE at all, so that everything but the
-# routines that carry their own target attribute runs on a Pentium II.
+# The 32-bit build: i686 code with no SSE at all for the tests and tools (the
+# host's C library needs a Pentium II anyway).  The library's own code is
+# built for the 80386 on top of these flags (KORVAN_CODE_FLAGS in
+# CMakeLists.txt), so that everything but the routines that carry their own
+# target attribute runs on every x86 processor.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(KORVAN_BITS 32 CACHE STRING "" FORCE)

@@ -1,14 +1,16 @@
 # What `cmake --install` puts below the prefix, for this tree's build
 # (korvan64 or korvan32).  Both trees install into one prefix:
 #
-#   include/korvan.h                       the header, shared by both builds
-#   lib/libkorvan64.so.1.0.0               the library, its SONAME link
+#   include/korvan.h, include/korvan.hpp   the headers, shared by both builds
+#   lib/libkorvan64.so.1.1.0               the library, its SONAME link
 #   lib/libkorvan64.so.1, lib/libkorvan64.so   and its development link
+#   lib/libkorvan64.a                      the static archive
 #   lib/pkgconfig/korvan64.pc
-#   lib32/libkorvan32.so.1.0.0 ...         the same for the 32-bit build
-#   lib32/pkgconfig/korvan32.pc
+#   lib32/libkorvan32.so.1.1.0 ...         the same for the 32-bit build
+#   share/pkgconfig/korvan32.pc            (see KORVAN_INSTALL_PKGCONFIGDIR)
 #   bin/korvan-info, bin/korvan-info32     what each build sees on this processor
 #   share/cmake/korvan/                    one CMake package for both builds
+#   share/doc/korvan/LICENSE, CHANGELOG.md
 #
 # The CMake package lives below share/ because it is not of one architecture:
 # korvanConfig.cmake includes whichever of korvan64Targets.cmake and
@@ -17,16 +19,29 @@
 set(KORVAN_INSTALL_CMAKEDIR ${CMAKE_INSTALL_DATADIR}/cmake/korvan
     CACHE PATH "Where the CMake package goes, below the prefix")
 
-install(FILES ${PROJECT_SOURCE_DIR}/include/korvan.h
+install(FILES ${PROJECT_SOURCE_DIR}/include/korvan.h ${PROJECT_SOURCE_DIR}/include/korvan.hpp
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # For users' own valgrind runs: the SSE4.2 variants' block reads past a
 # terminator, and nothing else.
 install(FILES ${PROJECT_SOURCE_DIR}/tests/valgrind.supp
         DESTINATION ${CMAKE_INSTALL_DATADIR}/korvan RENAME korvan.supp)
 
-install(TARGETS ${KORVAN_LIB} EXPORT ${KORVAN_LIB}Targets
-        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+set(_korvan_install_targets ${KORVAN_LIB})
+if(TARGET ${KORVAN_LIB}_static)
+  list(APPEND _korvan_install_targets ${KORVAN_LIB}_static)
+endif()
+# A DLL is a runtime file (bin/), its import library an archive (lib/).
+install(TARGETS ${_korvan_install_targets} EXPORT ${KORVAN_LIB}Targets
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+if(WIN32)
+  # The export list beside the import library, for MSVC's lib /def.
+  install(FILES ${KORVAN_DEF} DESTINATION ${CMAKE_INSTALL_LIBDIR})
+endif()
 
 # korvan-info links the library's code statically, so it needs no library
 # path; the 32-bit one takes a name of its own to sit beside the other.
@@ -37,8 +52,10 @@ else()
   set(KORVAN_INFO_NAME korvan-info)
   set(KORVAN_ARCH_TEXT "x86-64")
 endif()
-install(PROGRAMS $<TARGET_FILE:korvan-info> DESTINATION ${CMAKE_INSTALL_BINDIR}
-        RENAME ${KORVAN_INFO_NAME})
+if(TARGET korvan-info)
+  install(PROGRAMS $<TARGET_FILE:korvan-info> DESTINATION ${CMAKE_INSTALL_BINDIR}
+          RENAME ${KORVAN_INFO_NAME}${CMAKE_EXECUTABLE_SUFFIX})
+endif()
 
 install(EXPORT ${KORVAN_LIB}Targets NAMESPACE korvan::
         DESTINATION ${KORVAN_INSTALL_CMAKEDIR})
@@ -52,6 +69,19 @@ install(FILES ${PROJECT_SOURCE_DIR}/cmake/korvanConfig.cmake
               ${PROJECT_BINARY_DIR}/korvanConfigVersion.cmake
         DESTINATION ${KORVAN_INSTALL_CMAKEDIR})
 
+# pkg-config searches lib/pkgconfig and share/pkgconfig below its prefixes
+# (with lib/<multiarch>/pkgconfig for its own architecture only): korvan64.pc
+# goes with its library, korvan32.pc to share/pkgconfig, which pkg-config
+# searches whatever the architecture (lib32/pkgconfig is searched by none).  Its name alone says the
+# architecture, and its libdir names the library's directory.
+if(KORVAN_BITS EQUAL 32)
+  set(_korvan_pc_dir ${CMAKE_INSTALL_DATADIR}/pkgconfig)
+else()
+  set(_korvan_pc_dir ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+endif()
+set(KORVAN_INSTALL_PKGCONFIGDIR ${_korvan_pc_dir}
+    CACHE STRING "Where ${KORVAN_LIB}.pc goes, below the prefix")
+
 # The pkg-config file is written at install time, so that it names the prefix
 # given then (`cmake --install --prefix`, `make install PREFIX=`), not the one
 # the tree was configured with.  DESTDIR stages it without changing its text.
@@ -61,6 +91,6 @@ install(CODE "
   set(KORVAN_PC_VERSION ${PROJECT_VERSION})
   set(KORVAN_PC_LIBDIR [[${CMAKE_INSTALL_LIBDIR}]])
   set(KORVAN_PC_INCLUDEDIR [[${CMAKE_INSTALL_INCLUDEDIR}]])
-  set(KORVAN_PC_DIR [[${CMAKE_INSTALL_LIBDIR}/pkgconfig]])
+  set(KORVAN_PC_DIR [[${KORVAN_INSTALL_PKGCONFIGDIR}]])
   include([[${PROJECT_SOURCE_DIR}/cmake/write_pc.cmake]])
 ")

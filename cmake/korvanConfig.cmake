@@ -9,8 +9,10 @@
 #   target_link_libraries(app PRIVATE korvan::korvan${bits})
 #
 # Imported targets:
-#   korvan::korvan64  libkorvan64.so, for x86-64 programs
-#   korvan::korvan32  libkorvan32.so, for 32-bit x86 programs (-m32)
+#   korvan::korvan64         libkorvan64.so, for x86-64 programs
+#   korvan::korvan32         libkorvan32.so, for 32-bit x86 programs (-m32)
+#   korvan::korvan64_static  libkorvan64.a, the same code linked into the program
+#   korvan::korvan32_static  libkorvan32.a
 # Components korvan64 and korvan32 name the builds a consumer needs:
 #   find_package(korvan 1.0 REQUIRED COMPONENTS korvan32)
 

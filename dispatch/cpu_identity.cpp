@@ -48,9 +48,7 @@ int32_t vendor_code(const CpuidRegs &leaf0) {
     return kVendorOther;
 }
 
-int32_t family_number(uint32_t signature) {
-    return int32_t(((signature >> 8) & 0xF) + ((signature >> 20) & 0xFF));
-}
+int32_t family_number(uint32_t signature) { return int32_t(((signature >> 8) & 0xF) + ((signature >> 20) & 0xFF)); }
 
 int32_t model_number(uint32_t signature) {
     return int32_t(((signature >> 4) & 0xF) + (((signature >> 16) & 0xF) << 4));
@@ -68,8 +66,7 @@ CpuIdentity identify(const CpuSource &src, Mode mode) {
     return id;
 }
 
-int32_t cpu_type(const CpuSource &src, int32_t *vendor, int32_t *family, int32_t *model,
-                 Mode mode) {
+int32_t cpu_type(const CpuSource &src, int32_t *vendor, int32_t *family, int32_t *model, Mode mode) {
     const CpuIdentity id = identify(src, mode);
     if (vendor) *vendor = id.vendor;
     if (family) *family = id.family;

@@ -37,8 +37,7 @@ int32_t model_number(uint32_t signature);
 CpuIdentity identify(const CpuSource &src, Mode mode = kNativeMode);
 
 // CpuType over src: writes through the non-null pointers, returns 0.
-int32_t cpu_type(const CpuSource &src, int32_t *vendor, int32_t *family, int32_t *model,
-                 Mode mode = kNativeMode);
+int32_t cpu_type(const CpuSource &src, int32_t *vendor, int32_t *family, int32_t *model, Mode mode = kNativeMode);
 
 // Room for the longest name: 47 brand bytes, the 21-character suffix and
 // three zeros, with some to spare.

@@ -6,8 +6,7 @@ namespace kx {
 CpuidRegs hw_cpuid(uint32_t leaf, uint32_t subleaf) {
     CpuidRegs r;
     // GCC keeps EBX free around the asm even when it is the PIC register.
-    __asm__ volatile("cpuid" : "=a"(r.eax), "=b"(r.ebx), "=c"(r.ecx), "=d"(r.edx)
-                     : "a"(leaf), "c"(subleaf));
+    __asm__ volatile("cpuid" : "=a"(r.eax), "=b"(r.ebx), "=c"(r.ecx), "=d"(r.edx) : "a"(leaf), "c"(subleaf));
     return r;
 }
 
@@ -39,9 +38,7 @@ namespace {
 
 bool has_cpuid(const void *) { return hw_has_cpuid(); }
 
-CpuidRegs cpuid(const void *, uint32_t leaf, uint32_t subleaf) {
-    return hw_cpuid(leaf, subleaf);
-}
+CpuidRegs cpuid(const void *, uint32_t leaf, uint32_t subleaf) { return hw_cpuid(leaf, subleaf); }
 
 uint64_t xgetbv(const void *, uint32_t index) {
     uint32_t lo, hi;

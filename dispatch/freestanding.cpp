@@ -1,7 +1,8 @@
 // The four functions a freestanding C++ compiler may emit calls to (for
 // zeroing or copying a record).  The library links against no C library, so
-// it carries its own; no caller ever sees them.  This
-// file is built into the shared libraries only.
+// it carries its own; no caller ever sees them.  This file is built into
+// the shared libraries and the static archives, not into the internal
+// library the tests link.
 #include <stddef.h>
 #include <stdint.h>
 

@@ -40,9 +40,7 @@ KORVAN_API int32_t CpuType(int32_t *vendor, int32_t *family, int32_t *model) {
     return kx::cpu_type(kx::hardware_cpu(), vendor, family, model);
 }
 
-KORVAN_API const char *ProcessorName(void) {
-    return kx::processor_name(kx::hardware_cpu(), kx::name_buffer);
-}
+KORVAN_API const char *ProcessorName(void) { return kx::processor_name(kx::hardware_cpu(), kx::name_buffer); }
 
 KORVAN_API void cpuid_ex(uint32_t abcd[4], uint32_t leaf, uint32_t subleaf) {
     const kx::CpuidRegs r = kx::hw_cpuid(leaf, subleaf);

@@ -13,13 +13,28 @@
 
 namespace kx {
 
+// What a variant does beyond its export's contract, for the tests that must
+// allow for it.
+enum VariantFlag : uint32_t {
+    // Reads whole blocks (16 or 32 bytes) that may reach past the terminator,
+    // never into a page the string does not reach.
+    kReadsPastTerminator = 1u << 0,
+    // A case conversion that stores back, unchanged or not, every whole block
+    // before the one holding the terminator.
+    kStoresWholeBlocks = 1u << 1,
+    // Its blocks are 32 bytes; 16 without this flag.
+    kWideBlocks = 1u << 2,
+};
+
 // One way of doing an export's work.  level is the instruction-set level the
-// variant needs (-1: chosen by other processor features, not by the level).
+// variant needs (-1: chosen by other processor features, not by the level);
+// flags are VariantFlag bits.
 template <typename Fn>
 struct Variant {
     const char *name;
     Fn fn;
     int32_t level;
+    uint32_t flags = 0;
 };
 
 template <typename Fn>
@@ -31,7 +46,8 @@ struct Slot<R (*)(A...)> {
     std::atomic<Fn> target;
     const Variant<Fn> *variants;  // best first
     uint32_t count;
-    Fn resolver;  // what target holds until the first call
+    Fn resolver;                 // what target holds until the first call
+    Fn (*choose)(const Slot &);  // the resolver's choice, without the call
 
     R operator()(A... a) const { return target.load(std::memory_order_relaxed)(a...); }
     Fn bound() const { return target.load(std::memory_order_relaxed); }
@@ -67,15 +83,14 @@ typename S::Fn choose_by_level(const S &slot) {
 
 // Defines a slot over a variant list whose choice is Choose(slot):
 //   KX_SLOT(seed_slot, seed_variants, choose_seed_source);
-#define KX_SLOT(slot, list, choose)                                                  \
-    constinit ::kx::Slot<decltype(list[0].fn)> slot {                                \
-        &::kx::Resolver<slot, choose>::run, list, sizeof(list) / sizeof(list[0]),    \
-            &::kx::Resolver<slot, choose>::run                                       \
+#define KX_SLOT(slot, list, choose)                                                                                   \
+    constinit ::kx::Slot<decltype(list[0].fn)> slot {                                                                 \
+        &::kx::Resolver<slot, choose>::run, list, sizeof(list) / sizeof(list[0]), &::kx::Resolver<slot, choose>::run, \
+            choose                                                                                                    \
     }
 
 // A slot chosen by the instruction-set level:
 //   KX_LEVEL_SLOT(strcmp_slot, strcmp_variants);
-#define KX_LEVEL_SLOT(slot, list) \
-    KX_SLOT(slot, list, ::kx::choose_by_level<::kx::Slot<decltype(list[0].fn)>>)
+#define KX_LEVEL_SLOT(slot, list) KX_SLOT(slot, list, ::kx::choose_by_level<::kx::Slot<decltype(list[0].fn)>>)
 
 }  // namespace kx

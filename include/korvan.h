@@ -10,6 +10,20 @@
  * data.  Their SONAME is libkorvan64.so.1 / libkorvan32.so.1, and every
  * function carries the symbol version KORVAN_1.
  *
+ * Processors: korvan64 runs on every x86-64 processor; korvan32 on every x86
+ * processor from the 80386 on (level 0), called from a stack aligned to 4
+ * bytes or more.  Its functions that take or return a double or a float use
+ * the x87 unit, which an 80386 or 80486SX without one has only through the
+ * operating system's emulation.
+ *
+ * On Windows the libraries are korvan64.dll and korvan32.dll, which export
+ * the same 38 names undecorated (korvan32's are cdecl, as everywhere) and
+ * import nothing; link with their import libraries (MinGW: -lkorvan64,
+ * -lkorvan32; MSVC: a .lib made from the .def).  There KORVAN_API declares
+ * every function __declspec(dllimport).  A fault named below as a signal is
+ * the matching exception there: SIGFPE is EXCEPTION_INT_DIVIDE_BY_ZERO,
+ * SIGTRAP EXCEPTION_BREAKPOINT, SIGILL EXCEPTION_ILLEGAL_INSTRUCTION.
+ *
  * Errors: no function checks its arguments beyond what its comment says (a
  * string is never NULL, a pointer names memory of the stated size), nothing
  * is logged, and the only error reports are in-band values:
@@ -20,9 +34,14 @@
  *                           (out of range, NaN, infinite): the processor's
  *                           integer-indefinite value.
  *
- * Dispatched functions (the eight string functions below that have an SSE4.2
- * variant, and PhysicalSeedD) choose their variant on their first call and
- * keep it; every later call costs one indirect jump more than a direct call.
+ * Dispatched functions (the nine string functions below, and PhysicalSeedD)
+ * choose their variant on their first call and keep it; every later call
+ * costs one indirect jump more than a direct call.  A string function takes
+ * the first of its variants, best first, that the instruction-set level
+ * allows: an AVX2 variant needs level 13, an SSE4.2 variant level 10,
+ * Kx_stricmp's SSE2 variant level 4, and the byte-at-a-time variants run at
+ * every level.  Every variant gives the same result for every input.
+ * PhysicalSeedD chooses by CPUID feature bits.
  *
  * Threads: no function takes a lock.  String, division, rounding and
  * processor functions may be called from any number of threads.  The
@@ -33,6 +52,14 @@
 #ifndef KORVAN_H
 #define KORVAN_H
 
+/* The release this header belongs to (CHANGELOG.md lists each one).  The
+ * major number is the SONAME's and the symbol version's: a program built
+ * against a 1.x header runs with every 1.y library from y = x on. */
+#define KORVAN_VERSION_MAJOR 1
+#define KORVAN_VERSION_MINOR 1
+#define KORVAN_VERSION_PATCH 0
+#define KORVAN_VERSION_STRING "1.1.0"
+
 #include <stddef.h>
 #include <stdint.h>
 
@@ -40,7 +67,11 @@
 extern "C" {
 #endif
 
-#if defined(KORVAN_BUILDING)
+#if defined(_WIN32) && defined(KORVAN_BUILDING)
+#define KORVAN_API /* exported by the DLL's .def, undecorated */
+#elif defined(_WIN32)
+#define KORVAN_API __declspec(dllimport)
+#elif defined(KORVAN_BUILDING)
 #define KORVAN_API __attribute__((visibility("default")))
 #else
 #define KORVAN_API
@@ -95,8 +126,8 @@ KORVAN_API void Kx_DebugBreak(void);
 
 /* ---------------------------------------------------------------------------
  * Strings: zero-terminated, bytes compared as unsigned; only A-Z/a-z have a
- * case.  The SSE4.2 variants may read up to 15 bytes past a terminator, never
- * into a page the string does not reach.
+ * case.  The vector variants read whole blocks of 16 or 32 bytes, so up to
+ * 31 bytes past a terminator, never into a page the string does not reach.
  * ------------------------------------------------------------------------- */
 
 /* a[i] - b[i] (unsigned bytes) at the first difference, terminators counted;
@@ -114,7 +145,11 @@ KORVAN_API char *Kx_strstr(const char *haystack, const char *needle);
 
 /* The set is a zero-terminated string of any length whose bytes are the
  * members; order and repeats do not matter, the empty string is the empty
- * set and the zero byte is never a member. */
+ * set and the zero byte is never a member.  Long strings cost about the same
+ * per byte whatever the set: from level 10 a set of up to 15 bytes is
+ * compared with each 16-byte block, and a longer one with the first 80
+ * bytes, after which it is turned into two 16-byte tables, once per call;
+ * from level 13 a short set too, after the first 512 bytes. */
 
 /* Length of the leading run of str made of bytes in set. */
 KORVAN_API size_t Kx_strspn(const char *str, const char *set);
@@ -127,11 +162,13 @@ KORVAN_API size_t Kx_strcspn(const char *str, const char *set);
 KORVAN_API size_t strCountInSet(const char *str, const char *set);
 
 /* ASCII case conversion in place (A-Z to a-z, or a-z to A-Z; every other
- * byte unchanged).  The terminator, what follows it and anything after the
- * last changed byte are never written.  The string must be writable up to its
- * terminator even where nothing changes, and nobody else may write it during
- * the call: the SSE4.2 variant stores back each 16-byte block before the one
- * holding the terminator, changed or not. */
+ * byte unchanged).  Only bytes before the terminator are ever written: the
+ * terminator and what follows it never are.  The byte-at-a-time variant
+ * stores only the bytes it changes; a vector variant stores back, changed or
+ * not, every whole block (16 or 32 bytes) before the one holding the
+ * terminator, and in that block the bytes up to its last changed one.  So
+ * the string must be writable up to its terminator even where nothing
+ * changes, and nobody else may write it during the call. */
 KORVAN_API void Kx_strtolower(char *str);
 KORVAN_API void Kx_strtoupper(char *str);
 
@@ -204,6 +241,18 @@ KORVAN_API int32_t RoundF(float x);
  * Interval functions (...IRandomD, ...IRandomXD) return 0x80000000
  * (INT32_MIN) for an interval they treat as empty; PhysicalSeedD returns the
  * method code 0 when it gave no physical seed.
+ *
+ * Every double and interval integer is the same under any x87 precision
+ * control and any rounding mode (x87 or MXCSR) the caller has set: the
+ * doubles are never rounded, and a zero word gives +0.0.
+ *
+ * Unserialised calls on one generator (a seeding in one thread while
+ * another draws, or draws in two threads at once) are the caller's error,
+ * in both builds: they lose, repeat or mix words, so the values that follow
+ * are no stream of the generator and no seeding's, until the next seeding
+ * that no other call overlaps.  They do not crash: every index stays inside
+ * the instance and every vector load aligned.  Doubles stay in [0, 1) and
+ * interval integers in [min, max] (or 0x80000000 for an empty interval).
  * ------------------------------------------------------------------------- */
 
 /* Mersenne Twister MT19937.  Every output is a tempered MT19937 word; the
@@ -270,8 +319,7 @@ KORVAN_API void SFMTgenRandomInitD(uint32_t seed, int32_t combine);
 
 /* Reads seeds[0..count-1] only.  A count of 0 or below reads nothing and
  * seeds as count 0. */
-KORVAN_API void SFMTgenRandomInitByArrayD(const uint32_t *seeds, int32_t count,
-                                          int32_t combine);
+KORVAN_API void SFMTgenRandomInitByArrayD(const uint32_t *seeds, int32_t count, int32_t combine);
 
 /* A double in [0, 1), a multiple of 2^-52, from the next two words (a
  * single word left before a renewal is skipped). */

@@ -4,15 +4,15 @@
 // pointer rounded down to 16, plus 16 (random/record.h).  The exported
 // functions apply them to the library-owned instance.
 //
-// Two paths.  The SSE2 path tempers four state words at a time into a
-// four-word output buffer with their doubles beside them, so three calls in
-// four are a load and an index increment; it regenerates the state four
-// words at a time.  The scalar path tempers one word per call and delivers
-// it one call later.  Both deliver one stream after seeding from a number.
-// After seeding from an array the scalar stream starts one MT19937 output
-// earlier: both paths first deliver the cleared buffer (four zeros on the
-// SSE2 path, one on the scalar path) and the 624 freshly mixed words, and
-// the warm-ups, 629 and 625 draws, end one output apart.
+// Two paths.  Both temper four state words at a time into a four-word
+// output buffer with their doubles beside them, so three calls in four are
+// a load and an index increment.  The SSE2 path tempers and regenerates
+// with 128-bit operations, the scalar path one word at a time.  Both
+// deliver one stream after seeding from a number.  After seeding from an
+// array the scalar stream starts one MT19937 output earlier: both paths
+// first deliver the cleared buffer (four zeros on the SSE2 path, one on the
+// scalar path) and the 624 freshly mixed words, and the warm-ups, 629 and
+// 625 draws, end one output apart.
 #pragma once
 #include <stdint.h>
 
@@ -32,12 +32,13 @@ inline constexpr uint32_t kMtTemperC = 0xEFC60000u;
 inline constexpr uint32_t kMtMirror = 4;
 
 struct alignas(16) MersenneState {
-    // Tempered outputs of the current group, delivered in order (the scalar
-    // path uses word 0 only: the output its next call delivers).
+    // Tempered outputs of the current group, delivered in order.
     uint32_t out[4];
     // 1 + out[k] * 2^-32 for each word, built from bits at refill time.
+    // The doubles returned are made from out[] itself (see
+    // mersenne_double_sse2), so a torn record cannot put them outside [0, 1).
     double dbl[4];
-    // Next out[] word to deliver, 0 to 4 (4: used up).  Scalar path: 0.
+    // Next out[] word to deliver, 0 to 4 (4: used up).
     uint32_t buffer_index;
     // Instruction-set level stored at seeding; 4 or more picks SSE2.
     int32_t level;
@@ -84,13 +85,30 @@ void mersenne_reset(MersenneState &r, uint32_t seed, int32_t level);
 // 19650218.  A count of 0 or less reads nothing and mixes nothing.
 void mersenne_mix_array(MersenneState &r, const uint32_t *seeds, int32_t count);
 
-// Path kernels: mersenne_sse2.cpp, mersenne_scalar.cpp.
-void mersenne_refill_sse2(MersenneState &r);
-uint32_t mersenne_next_scalar(MersenneState &r);
+// The refills (mersenne_sse2.cpp, mersenne_scalar.cpp): the next four
+// tempered words and their doubles into the buffer, buffer index 0.  They
+// return w, the word the draw that called them delivers.
+//
+// The SSE2 refill tempers the words at the state index, then regenerates
+// once the index reaches 624.  The scalar refill regenerates first, once
+// the index has reached 624, then tempers.  That order and a buffer that
+// starts one word later (index 3: one cleared word delivered, not four) are
+// the whole difference between the paths; the per-word draw is the same
+// code on both.
+KX_KERNEL uint32_t mersenne_refill_sse2(MersenneState &r, uint32_t w);
+KX_KERNEL uint32_t mersenne_refill_scalar(MersenneState &r, uint32_t w);
 
-// The next output on the SSE2 path.  Only every fourth call leaves this
-// function, and only every 156th refill regenerates.
-inline uint32_t mersenne_next_buffered(MersenneState &r) {
+// The SSE2 path's regeneration in its two forms, the same words from both:
+// four words per step, and eight on a processor with AVX2 (the refill takes
+// that one where the processor has it, whatever the level stored at
+// seeding, which the 64-bit build keeps at 4).  They also fill both mirrors.
+KX_KERNEL void mersenne_regenerate_sse2(MersenneState &r);
+KX_KERNEL void mersenne_regenerate_avx2(MersenneState &r);
+
+// The next output: three draws in four load a buffered word and advance
+// the buffer index; the fourth refills.  The level is read at refills only.
+template <Paths P = kBuildPaths>
+inline uint32_t mersenne_next(MersenneState &r) {
     const uint32_t i = r.buffer_index;
     // Index 4 only on the first draw after seeding from a number; word 0
     // is still the zero the seeding left there.
@@ -99,14 +117,22 @@ inline uint32_t mersenne_next_buffered(MersenneState &r) {
         r.buffer_index = i + 1;
         return w;
     }
-    mersenne_refill_sse2(r);
-    return w;
+    return takes_sse2<P>(r.level) ? mersenne_refill_sse2(r, w) : mersenne_refill_scalar(r, w);
 }
 
+// The double of the word the next draw delivers, as 1 + b * 2^-32 under the
+// record's 1.0 minus that 1.0, in an SSE register (random/conversions.h).
+// It is made from the buffered word rather than read from the double
+// buffer, so no record, however torn by an unserialised seeding, gives a
+// double outside [0, 1): the 1.0 field only ever holds 1.0 or 0.0.
 template <Paths P = kBuildPaths>
-inline uint32_t mersenne_next(MersenneState &r) {
-    if (!takes_sse2<P>(r.level)) return mersenne_next_scalar(r);
-    return mersenne_next_buffered(r);
+KX_KERNEL KX_SSE2 inline double mersenne_double_sse2(MersenneState &r) {
+    const __m128d one = _mm_load_sd(&r.one[0]);
+    const __m128i word = _mm_cvtsi32_si128(int(r.out[r.buffer_index & 3]));
+    const __m128d one_plus = _mm_or_pd(_mm_castsi128_pd(_mm_slli_epi64(word, 20)), one);
+    const double d = _mm_cvtsd_f64(unit_from_one_plus(one_plus, one));
+    mersenne_next<P>(r);
+    return d;
 }
 
 // ---- Core operations on a record ----------------------------------------
@@ -120,7 +146,7 @@ void mersenne_init(void *record, uint32_t seed, int32_t level) {
     // trailing mirror), the scalar path one.
     unsigned draws = 42;
     if (!takes_sse2<P>(r.level)) {
-        r.buffer_index = 0;
+        r.buffer_index = 3;
         draws = 38;
     }
     while (draws--) mersenne_next<P>(r);
@@ -135,7 +161,7 @@ void mersenne_init_by_array(void *record, const uint32_t *seeds, int32_t count, 
     // delivered after the cleared buffer (four zeros on the SSE2 path, one
     // on the scalar path) and before the first regeneration.
     r.state_index = 0;
-    r.buffer_index = 0;
+    r.buffer_index = takes_sse2<P>(r.level) ? 0 : 3;
     unsigned draws = takes_sse2<P>(r.level) ? 629 : 625;
     while (draws--) mersenne_next<P>(r);
 }
@@ -145,16 +171,20 @@ inline uint32_t mersenne_bits(void *record) {
     return mersenne_next<P>(*place_record<MersenneState>(record));
 }
 
-// The double of the word the next draw delivers: its 1 + b * 2^-32 was
-// built at refill time, so this is a load and an exact subtraction.  The
-// scalar path keeps its word and double in element 0 with the buffer index
-// at 0, so one expression serves both paths.
+// The double of the word the next draw delivers, b * 2^-32.  The scalar
+// path builds the same value from integer bits (random/conversions.h).
+template <Paths P = kBuildPaths>
+KX_KERNEL __attribute__((noinline)) double mersenne_double_scalar(MersenneState &r) {
+    const double d = unit_double_under<32>(r.out[r.buffer_index & 3], r.one[0]);
+    mersenne_next<P>(r);
+    return d;
+}
+
 template <Paths P = kBuildPaths>
 inline double mersenne_double(void *record) {
     MersenneState &r = *place_record<MersenneState>(record);
-    const double d = r.dbl[r.buffer_index & 3] - r.one[0];
-    mersenne_next<P>(r);
-    return d;
+    if (takes_sse2<P>(r.level)) return mersenne_double_sse2<P>(r);
+    return mersenne_double_scalar<P>(r);
 }
 
 template <Paths P = kBuildPaths>
@@ -165,8 +195,7 @@ inline int32_t mersenne_irandom(void *record, int32_t min, int32_t max) {
 template <Paths P = kBuildPaths>
 inline int32_t mersenne_irandomx(void *record, int32_t min, int32_t max) {
     MersenneState &r = *place_record<MersenneState>(record);
-    return irandomx(IntervalCache{r.cached_length, r.cached_limit}, min, max,
-                    [&r] { return mersenne_next<P>(r); });
+    return irandomx(IntervalCache{r.cached_length, r.cached_limit}, min, max, [&r] { return mersenne_next<P>(r); });
 }
 
 }  // namespace kx

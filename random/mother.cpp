@@ -15,4 +15,16 @@ void mother_reset(MotherState &r, uint32_t seed) {
     }
 }
 
+#if defined(__x86_64__)
+// GCC's straight-line vectoriser is what this function is built without
+// (random/mother.h); other compilers take it as it is.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("no-tree-slp-vectorize")))
+#endif
+uint32_t
+mother_step(MotherState &r) {
+    return mother_step_body(r);
+}
+#endif
+
 }  // namespace kx

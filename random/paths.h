@@ -10,9 +10,26 @@
 
 #include "dispatch/level.h"
 
+// The generators' out-of-line kernels, the ones an export calls last.  They
+// are declared hidden, so korvan32 calls them directly rather than through
+// the PLT (which wants the GOT in EBX), and take their arguments in
+// registers there: the call can then be a jump, where cdecl's stack
+// arguments would need a frame of the export's own.
+#if defined(__ELF__)
+#define KX_KERNEL_HIDDEN __attribute__((visibility("hidden")))
+#else
+#define KX_KERNEL_HIDDEN  // a DLL exports nothing unmarked, and calls inside it directly
+#endif
+#if defined(__i386__)
+#define KX_KERNEL KX_KERNEL_HIDDEN __attribute__((regparm(3)))
+#else
+#define KX_KERNEL KX_KERNEL_HIDDEN
+#endif
+
 namespace kx {
 
 inline constexpr int32_t kLevelSse2 = 4;
+inline constexpr int32_t kLevelAvx2 = 13;
 
 enum class Paths {
     kSse2Only,  // the level stored in a record is never read

@@ -23,10 +23,7 @@ __attribute__((target("rdrnd"))) bool rdrand(RandomWord &v) { return _rdrand32_s
 // its status in EAX.
 void via_store(void *dst, uint32_t bytes) {
     uintptr_t count = bytes;
-    __asm__ volatile(".byte 0xf3, 0x0f, 0xa7, 0xc0"
-                     : "+D"(dst), "+c"(count)
-                     : "d"(3)
-                     : "eax", "memory", "cc");
+    __asm__ volatile(".byte 0xf3, 0x0f, 0xa7, 0xc0" : "+D"(dst), "+c"(count) : "d"(3) : "eax", "memory", "cc");
 }
 
 uint64_t serialised_tsc() {

@@ -4,11 +4,10 @@
 #pragma once
 #include <stdint.h>
 
-#include "dispatch/seed_source.h"
+#include "dispatch/exports.h"
+#include "random/seed_source.h"
 
 namespace kx {
-
-using PhysicalSeedFn = int32_t (*)(uint32_t seeds[], int32_t count);
 
 int32_t seed_rdseed(uint32_t seeds[], int32_t count);
 int32_t seed_rdrand(uint32_t seeds[], int32_t count);
@@ -81,8 +80,7 @@ inline int32_t fill_from_via(uint32_t seeds[], int32_t count, Store store) {
 // The time-stamp counter tsc (already read): low half, high half, zeros.
 inline int32_t fill_from_tsc(uint32_t seeds[], int32_t count, uint64_t tsc) {
     if (count < 0) return kSeedNone;
-    for (int32_t i = 0; i < count; ++i)
-        seeds[i] = i == 0 ? uint32_t(tsc) : i == 1 ? uint32_t(tsc >> 32) : 0;
+    for (int32_t i = 0; i < count; ++i) seeds[i] = i == 0 ? uint32_t(tsc) : i == 1 ? uint32_t(tsc >> 32) : 0;
     return kSeedTsc;
 }
 

@@ -15,8 +15,7 @@ inline constexpr uintptr_t kRecordAlign = 16;
 template <typename Record>
 inline Record *place_record(void *p) {
     static_assert(alignof(Record) <= kRecordAlign);
-    return reinterpret_cast<Record *>((reinterpret_cast<uintptr_t>(p) & ~(kRecordAlign - 1)) +
-                                      kRecordAlign);
+    return reinterpret_cast<Record *>((reinterpret_cast<uintptr_t>(p) & ~(kRecordAlign - 1)) + kRecordAlign);
 }
 
 // Bytes a caller's buffer needs to hold a Record at any alignment.

@@ -1,89 +1,160 @@
-// The one way the SSE4.2 string routines read a 16-byte block.
+// The blocks the vector string routines read, one type per block width, and
+// the target regions their kernels are compiled in.  The page-safe read and
+// the scan over these blocks are written once, in strings/block_scan.h, for
+// any of them.
 #pragma once
 #include <immintrin.h>
 #include <stddef.h>
 #include <stdint.h>
 
+// A region of a kernel source compiled for the instruction sets t (a target
+// attribute string): every function defined in it, lambdas included, gets
+// that target.  strings/block_scan.h is included inside it, in a namespace
+// of the target's own, so each target has its own copy of the scan.
+#define KX_PRAGMA(x) _Pragma(#x)
+#if defined(__clang__)
+#define KX_TARGET_BEGIN(t) KX_PRAGMA(clang attribute push(__attribute__((target(t))), apply_to = function))
+#define KX_TARGET_END KX_PRAGMA(clang attribute pop)
+#else
+#define KX_TARGET_BEGIN(t) KX_PRAGMA(GCC push_options) KX_PRAGMA(GCC target(t))
+#define KX_TARGET_END KX_PRAGMA(GCC pop_options)
+#endif
+
+// A kernel that GCC makes keep a vector on its stack: korvan32 promises its
+// callers nothing beyond a 4-byte-aligned stack, so such a kernel realigns
+// its own frame.  The others are compiled as if the stack were 16-byte
+// aligned and touch it only with unaligned accesses, which the library-shape
+// test checks; x86-64 callers always leave it aligned.
+#if defined(__i386__) && !defined(__clang__)
+#define KX_SPILLS_VECTORS __attribute__((force_align_arg_pointer))
+#else
+#define KX_SPILLS_VECTORS
+#endif
+
 namespace kx {
 
-// Returns the 16 bytes at p, where p lies at or before its string's
-// terminator.  When those bytes would run into the next 4 KiB page, the
-// bytes up to the page end are looked at first (an aligned read, which never
-// leaves the page): if the terminator is among them, they are returned with
-// zeros after them and the next page is never touched; otherwise the string
-// itself goes on into the next page, so the plain read is safe.  Bytes after
-// a terminator never change the result of an implicit-length comparison.
-__attribute__((target("sse4.2"), always_inline)) inline __m128i load_block(const char *p) {
-    const uintptr_t at = reinterpret_cast<uintptr_t>(p);
-    if ((at & 4095) <= 4096 - 16) [[likely]]
-        return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-    const unsigned skip = at & 15;
-    const __m128i tail = _mm_load_si128(reinterpret_cast<const __m128i *>(at - skip));
-    const unsigned zeros = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(tail, _mm_setzero_si128())));
-    if ((zeros >> skip) == 0) return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-    // Shift the tail down by skip bytes: PSHUFB with 0x80 selects zero.
-    alignas(16) static constexpr int8_t kShift[32] = {
-        0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15,
-        -128, -128, -128, -128, -128, -128, -128, -128,
-        -128, -128, -128, -128, -128, -128, -128, -128};
-    return _mm_shuffle_epi8(tail, _mm_loadu_si128(reinterpret_cast<const __m128i *>(kShift + skip)));
-}
+// What the scan needs of a block type: its width, its register, an
+// unaligned and an aligned read, the bit mask of its zero bytes (bit j for
+// byte j), and shift_down(v, skip), the bytes of v from skip on followed by
+// zeros, for the rare read near a page end.  A few byte operations besides
+// let a kernel be written once for both widths (strings/compare_blocks.h).
 
-// How many 16-byte reads, 16 bytes apart from p on, stay clear of the end of
-// p's page: load_block would make each of them as a plain read.  A scan
-// makes these without the check and checks again only after them, once per
-// page instead of once per block.  The reads at offsets at, at + 16, ... up
-// to 4080 in the page are (4096 - at) / 16; for two strings the one further
-// into its page decides.
-inline size_t plain_blocks(const char *p) { return (4096 - (reinterpret_cast<uintptr_t>(p) & 4095)) >> 4; }
-inline size_t plain_blocks(const char *a, const char *b) {
-    const uintptr_t x = reinterpret_cast<uintptr_t>(a) & 4095, y = reinterpret_cast<uintptr_t>(b) & 4095;
-    return (4096 - (x > y ? x : y)) >> 4;
-}
-
-// The two reads a scan hands its step.
-struct PlainRead {
-    __attribute__((target("sse4.2"), always_inline)) __m128i operator()(const char *p) const {
+// 16-byte blocks (SSE).  The shift is one PSHUFB, so kernels of this width
+// need SSSE3; every one of them sits at level 10 or more.
+struct Block16 {
+    static constexpr unsigned width = 16;
+    using Vec = __m128i;
+    __attribute__((target("sse2"), always_inline)) static Vec loadu(const char *p) {
         return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
     }
-};
-struct CheckedRead {
-    __attribute__((target("sse4.2"), always_inline)) __m128i operator()(const char *p) const {
-        return load_block(p);
+    __attribute__((target("sse2"), always_inline)) static Vec load(const char *p) {
+        return _mm_load_si128(reinterpret_cast<const __m128i *>(p));
+    }
+    __attribute__((target("sse2"), always_inline)) static uint32_t zeros(Vec v) {
+        return uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())));
+    }
+    // Byte operations for kernels written once for both widths.
+    __attribute__((target("sse2"), always_inline)) static Vec splat(char c) { return _mm_set1_epi8(c); }
+    __attribute__((target("sse2"), always_inline)) static Vec equal(Vec a, Vec b) { return _mm_cmpeq_epi8(a, b); }
+    __attribute__((target("sse2"), always_inline)) static Vec less(Vec a, Vec b) { return _mm_cmpgt_epi8(b, a); }
+    __attribute__((target("sse2"), always_inline)) static Vec min(Vec a, Vec b) { return _mm_min_epu8(a, b); }
+    __attribute__((target("sse2"), always_inline)) static Vec add(Vec a, Vec b) { return _mm_add_epi8(a, b); }
+    __attribute__((target("sse2"), always_inline)) static Vec bit_and(Vec a, Vec b) { return _mm_and_si128(a, b); }
+    __attribute__((target("sse2"), always_inline)) static Vec bit_or(Vec a, Vec b) { return _mm_or_si128(a, b); }
+    __attribute__((target("sse2"), always_inline)) static Vec bit_xor(Vec a, Vec b) { return _mm_xor_si128(a, b); }
+    __attribute__((target("sse2"), always_inline)) static uint32_t bits(Vec v) {
+        return uint32_t(_mm_movemask_epi8(v));
+    }
+    __attribute__((target("sse4.1"), always_inline)) static bool none(Vec v) { return _mm_testz_si128(v, v); }
+    // The high nibble of each byte: a 16-bit shift, so each byte also
+    // receives the low bits of the byte above it, which the mask clears.
+    __attribute__((target("sse2"), always_inline)) static Vec high_nibbles(Vec v) {
+        return _mm_and_si128(_mm_srli_epi16(v, 4), _mm_set1_epi8(15));
+    }
+    // A 16-byte pattern in every 16-byte lane.
+    __attribute__((target("sse2"), always_inline)) static Vec lanes(__m128i x) { return x; }
+    // PSHUFB: table's byte (index & 15) in each lane, 0 where index has bit 7.
+    __attribute__((target("ssse3"), always_inline)) static Vec shuffle(Vec table, Vec index) {
+        return _mm_shuffle_epi8(table, index);
+    }
+    // PSHUFB with 0x80 selects zero.
+    __attribute__((target("ssse3"), always_inline)) static Vec shift_down(Vec v, unsigned skip) {
+        alignas(16) static constexpr int8_t kShift[32] = {
+            0,    1,    2,    3,    4,    5,    6,    7,    8,    9,    10,   11,   12,   13,   14,   15,
+            -128, -128, -128, -128, -128, -128, -128, -128, -128, -128, -128, -128, -128, -128, -128, -128};
+        return _mm_shuffle_epi8(v, _mm_loadu_si128(reinterpret_cast<const __m128i *>(kShift + skip)));
     }
 };
 
-// The scan of one string or of two at one running offset k: step(k, read)
-// for k = 0, 16, 32, ... until it returns true.  step reads its blocks with
-// read(p), which is a plain load wherever plain_blocks allows and load_block
-// elsewhere; four steps per round outside the blocks near a page end, so
-// the loop's own bookkeeping is paid once per 64 bytes.  step sees no
-// difference between the two kinds of read but the cost.
-template <typename Plain, typename Step>
-__attribute__((target("sse4.2"), always_inline)) inline void scan_blocks_by(Plain plain, Step step) {
-    for (size_t k = 0;;) {
-        const size_t plain_end = k + 16 * plain(k);
-        for (; k + 64 <= plain_end; k += 64) {
-            if (step(k, PlainRead{})) return;
-            if (step(k + 16, PlainRead{})) return;
-            if (step(k + 32, PlainRead{})) return;
-            if (step(k + 48, PlainRead{})) return;
+// 16-byte blocks with SSE2 alone: the shift is two 64-bit shifts, of each
+// half and of the half above it into it, after a whole-half shift when
+// skip is 8 or more.  SSE2 shifts by 64 or more give zero.
+struct Block16Sse2 : Block16 {
+    __attribute__((target("sse2"), always_inline)) static Vec shift_down(Vec v, unsigned skip) {
+        if (skip >= 8) {
+            v = _mm_srli_si128(v, 8);
+            skip -= 8;
         }
-        for (; k < plain_end; k += 16)
-            if (step(k, PlainRead{})) return;
-        if (step(k, CheckedRead{})) return;
-        k += 16;
+        const __m128i down = _mm_cvtsi32_si128(int(8 * skip)), up = _mm_cvtsi32_si128(int(64 - 8 * skip));
+        return _mm_or_si128(_mm_srl_epi64(v, down), _mm_sll_epi64(_mm_srli_si128(v, 8), up));
     }
-}
+};
 
-template <typename Step>
-__attribute__((target("sse4.2"), always_inline)) inline void scan_blocks(const char *a, Step step) {
-    scan_blocks_by([a](size_t k) __attribute__((always_inline)) { return plain_blocks(a + k); }, step);
-}
-
-template <typename Step>
-__attribute__((target("sse4.2"), always_inline)) inline void scan_blocks(const char *a, const char *b, Step step) {
-    scan_blocks_by([a, b](size_t k) __attribute__((always_inline)) { return plain_blocks(a + k, b + k); }, step);
-}
+// 32-byte blocks (AVX2).
+struct Block32 {
+    static constexpr unsigned width = 32;
+    using Vec = __m256i;
+    __attribute__((target("avx2"), always_inline)) static Vec loadu(const char *p) {
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
+    }
+    __attribute__((target("avx2"), always_inline)) static Vec load(const char *p) {
+        return _mm256_load_si256(reinterpret_cast<const __m256i *>(p));
+    }
+    __attribute__((target("avx2"), always_inline)) static uint32_t zeros(Vec v) {
+        return uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_setzero_si256())));
+    }
+    // Byte operations for kernels written once for both widths.
+    __attribute__((target("avx2"), always_inline)) static Vec splat(char c) { return _mm256_set1_epi8(c); }
+    __attribute__((target("avx2"), always_inline)) static Vec equal(Vec a, Vec b) { return _mm256_cmpeq_epi8(a, b); }
+    __attribute__((target("avx2"), always_inline)) static Vec less(Vec a, Vec b) { return _mm256_cmpgt_epi8(b, a); }
+    __attribute__((target("avx2"), always_inline)) static Vec min(Vec a, Vec b) { return _mm256_min_epu8(a, b); }
+    __attribute__((target("avx2"), always_inline)) static Vec add(Vec a, Vec b) { return _mm256_add_epi8(a, b); }
+    __attribute__((target("avx2"), always_inline)) static Vec bit_and(Vec a, Vec b) { return _mm256_and_si256(a, b); }
+    __attribute__((target("avx2"), always_inline)) static Vec bit_or(Vec a, Vec b) { return _mm256_or_si256(a, b); }
+    __attribute__((target("avx2"), always_inline)) static Vec bit_xor(Vec a, Vec b) { return _mm256_xor_si256(a, b); }
+    __attribute__((target("avx2"), always_inline)) static uint32_t bits(Vec v) {
+        return uint32_t(_mm256_movemask_epi8(v));
+    }
+    __attribute__((target("avx2"), always_inline)) static bool none(Vec v) { return _mm256_testz_si256(v, v); }
+    __attribute__((target("avx2"), always_inline)) static Vec high_nibbles(Vec v) {
+        return _mm256_and_si256(_mm256_srli_epi16(v, 4), _mm256_set1_epi8(15));
+    }
+    __attribute__((target("avx2"), always_inline)) static Vec lanes(__m128i x) {
+        return _mm256_broadcastsi128_si256(x);
+    }
+    __attribute__((target("avx2"), always_inline)) static Vec shuffle(Vec table, Vec index) {
+        return _mm256_shuffle_epi8(table, index);
+    }
+    // VPSHUFB shuffles within each 16-byte lane.  Lane by lane, the result
+    // is bytes skip to skip + 15 of (v's lane, the lane above it or zeros):
+    // one shuffle takes what comes from v itself, the other what comes from
+    // the lane above.  kSelect[16 + i] is i, every other entry selects zero;
+    // read at 16 + skip it picks from v, read at skip from the lane above.
+    // A skip of 16 or more leaves only the upper lane's bytes, in the lower
+    // lane, and the same two reads give exactly that.
+    __attribute__((target("avx2"), always_inline)) static Vec shift_down(Vec v, unsigned skip) {
+        alignas(16) static constexpr int8_t kSelect[64] = {
+            -128, -128, -128, -128, -128, -128, -128, -128, -128, -128, -128, -128, -128, -128, -128, -128,
+            0,    1,    2,    3,    4,    5,    6,    7,    8,    9,    10,   11,   12,   13,   14,   15,
+            -128, -128, -128, -128, -128, -128, -128, -128, -128, -128, -128, -128, -128, -128, -128, -128,
+            -128, -128, -128, -128, -128, -128, -128, -128, -128, -128, -128, -128, -128, -128, -128, -128};
+        const __m256i above = _mm256_permute2x128_si256(v, v, 0x81);  // (upper lane, zeros)
+        const __m256i own =
+            _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(kSelect + 16 + skip)));
+        const __m256i next =
+            _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(kSelect + skip)));
+        return _mm256_or_si256(_mm256_shuffle_epi8(v, own), _mm256_shuffle_epi8(above, next));
+    }
+};
 
 }  // namespace kx

@@ -1,7 +1,13 @@
 #include "strings/block_load.h"
+#include "strings/case_tail.h"
 #include "strings/pcmpistr.h"
-#include "strings/sanitizer.h"
 #include "strings/strings.h"
+
+KX_TARGET_BEGIN("sse4.2")
+namespace kx::sse42 {
+using Block = Block16;
+#include "strings/block_scan.h"
+}  // namespace kx::sse42
 
 namespace kx {
 
@@ -26,54 +32,34 @@ constexpr int kInRangesByteMask = 0x44;
 // block is stored after the scan, only up to its last changed byte, in
 // pieces of 8, 4, 2 and 1 bytes, so nothing at or after the terminator is
 // written.
-__attribute__((target("sse4.2"), always_inline)) inline void flip_case(char *str, const uint8_t *ranges_table) {
+__attribute__((always_inline)) inline void flip_case(char *str, const uint8_t *ranges_table) {
     const __m128i ranges = _mm_load_si128(reinterpret_cast<const __m128i *>(ranges_table));
     const __m128i case_bit = _mm_load_si128(reinterpret_cast<const __m128i *>(kCaseBit));
     __m128i letters, changed;
     char *p = str;
-    scan_blocks(str, [&](size_t k, auto read) __attribute__((target("sse4.2"), always_inline)) {
-        const __m128i block = read(str + k);
-        bool ends;
-        letters = str_mask_ends<kInRangesByteMask>(ranges, block, ends);
-        changed = _mm_xor_si128(block, _mm_and_si128(letters, case_bit));
-        if (ends) {
-            p = str + k;
-            return true;
-        }
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(str + k), changed);
-        return false;
-    });
-    // One bit per changed byte; each piece is stored while a changed byte
-    // lies at or beyond its last position.
+    sse42::scan_blocks(
+        str, [&](size_t k, auto read) __attribute__((always_inline)) {
+            const __m128i block = read(str + k);
+            bool ends;
+            letters = str_mask_ends<kInRangesByteMask>(ranges, block, ends);
+            changed = _mm_xor_si128(block, _mm_and_si128(letters, case_bit));
+            if (ends) {
+                p = str + k;
+                return true;
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(str + k), changed);
+            return false;
+        });
+    // One bit per changed byte of the terminator's block.
     uint32_t m = uint32_t(_mm_movemask_epi8(letters));
     if (m == 0) return;
-    if (m >= 0x80) {
-        _mm_storel_epi64(reinterpret_cast<__m128i *>(p), changed);
-        changed = _mm_srli_si128(changed, 8);
-        p += 8;
-        m >>= 8;
-    }
-    if (m >= 0x8) {
-        const uint32_t piece = uint32_t(_mm_cvtsi128_si32(changed));
-        __builtin_memcpy(p, &piece, 4);
-        changed = _mm_srli_si128(changed, 4);
-        p += 4;
-        m >>= 4;
-    }
-    uint32_t rest = uint32_t(_mm_cvtsi128_si32(changed));
-    if (m >= 0x2) {
-        const uint16_t piece = uint16_t(rest);
-        __builtin_memcpy(p, &piece, 2);
-        rest >>= 16;
-        p += 2;
-        m >>= 2;
-    }
-    if (m >= 0x1) *p = char(rest);
+    store_changed_head(p, changed, m);
 }
 
 }  // namespace
 
-KX_BLOCK_READS __attribute__((target("sse4.2"))) void strtolower_sse42(char *str) { flip_case(str, kUpperLetters); }
-KX_BLOCK_READS __attribute__((target("sse4.2"))) void strtoupper_sse42(char *str) { flip_case(str, kLowerLetters); }
+KX_BLOCK_READS void strtolower_sse42(char *str) { flip_case(str, kUpperLetters); }
+KX_BLOCK_READS void strtoupper_sse42(char *str) { flip_case(str, kLowerLetters); }
 
 }  // namespace kx
+KX_TARGET_END

@@ -18,8 +18,7 @@ namespace kx {
 // Index of the lowest set result bit (16 when none).
 template <int Imm>
 __attribute__((target("sse4.2"), always_inline)) inline unsigned str_index(__m128i a, __m128i b, bool &any,
-                                                                         bool &b_ends, bool &a_ends,
-                                                                         bool &bit0) {
+                                                                           bool &b_ends, bool &a_ends, bool &bit0) {
     unsigned index;
     __asm__("pcmpistri %[imm], %[b], %[a]"
             : "=c"(index), "=@ccc"(any), "=@ccz"(b_ends), "=@ccs"(a_ends), "=@cco"(bit0)
@@ -29,9 +28,8 @@ __attribute__((target("sse4.2"), always_inline)) inline unsigned str_index(__m12
 
 // The result mask: 16 bits in the low word, or one byte per position.
 template <int Imm>
-__attribute__((target("sse4.2"), always_inline)) inline __m128i str_mask(__m128i a, __m128i b, bool &any,
-                                                                       bool &b_ends, bool &a_ends,
-                                                                       bool &bit0) {
+__attribute__((target("sse4.2"), always_inline)) inline __m128i str_mask(__m128i a, __m128i b, bool &any, bool &b_ends,
+                                                                         bool &a_ends, bool &bit0) {
     __m128i mask;
     __asm__("pcmpistrm %[imm], %[b], %[a]"
             : "=Yz"(mask), "=@ccc"(any), "=@ccz"(b_ends), "=@ccs"(a_ends), "=@cco"(bit0)

@@ -1,7 +1,12 @@
 #include "strings/block_load.h"
 #include "strings/pcmpistr.h"
-#include "strings/sanitizer.h"
 #include "strings/strings.h"
+
+KX_TARGET_BEGIN("sse4.2")
+namespace kx::sse42 {
+using Block = Block16;
+#include "strings/block_scan.h"
+}  // namespace kx::sse42
 
 namespace kx {
 
@@ -11,18 +16,20 @@ namespace kx {
 // terminator in a alone sets a bit, so only b's needs testing.  The scan
 // stops on either flag; the index then tells which: below 16 a set bit,
 // 16 none, so both strings ended together.
-KX_BLOCK_READS __attribute__((target("sse4.2"))) int32_t strcmp_sse42(const char *a, const char *b) {
+KX_BLOCK_READS int32_t strcmp_sse42(const char *a, const char *b) {
     constexpr int kEqualEachNegated = 0x18;
     size_t i = 0;
     unsigned at = 16;
-    scan_blocks(a, b, [&](size_t k, auto read) __attribute__((target("sse4.2"), always_inline)) {
-        bool stop;
-        at = str_index_stop<kEqualEachNegated>(read(a + k), read(b + k), stop);
-        i = k + at;
-        return stop;
-    });
+    sse42::scan_blocks(
+        a, b, [&](size_t k, auto read) __attribute__((always_inline)) {
+            bool stop;
+            at = str_index_stop<kEqualEachNegated>(read(a + k), read(b + k), stop);
+            i = k + at;
+            return stop;
+        });
     if (at == 16) return 0;
     return int32_t(uint8_t(a[i])) - int32_t(uint8_t(b[i]));
 }
 
 }  // namespace kx
+KX_TARGET_END

@@ -1,7 +1,12 @@
 #include "strings/block_load.h"
 #include "strings/pcmpistr.h"
-#include "strings/sanitizer.h"
 #include "strings/strings.h"
+
+KX_TARGET_BEGIN("sse4.2,popcnt")
+namespace kx::sse42 {
+using Block = Block16;
+#include "strings/block_scan.h"
+}  // namespace kx::sse42
 
 namespace kx {
 
@@ -19,22 +24,14 @@ constexpr int kOutsideRangesMasked = 0x34;
 
 }  // namespace
 
-// One compare and one population count per 16 bytes; no decoding.  The
-// scan's exit test is the compare's end flag alone, taken before the count.
-KX_BLOCK_READS __attribute__((target("sse4.2,popcnt"))) size_t count_utf8_sse42(const char *str) {
+// One compare and one population count per 16 bytes; no decoding.
+KX_BLOCK_READS size_t count_utf8_sse42(const char *str) {
     const __m128i continuation = _mm_load_si128(reinterpret_cast<const __m128i *>(kContinuation));
-    size_t count = 0, total;
-    scan_blocks(str, [&](size_t k, auto read) __attribute__((target("sse4.2,popcnt"), always_inline)) {
-        bool ends;
-        const __m128i starts = str_mask_ends<kOutsideRangesMasked>(continuation, read(str + k), ends);
-        if (ends) [[unlikely]] {
-            total = count + unsigned(__builtin_popcount(mask_bits(starts)));
-            return true;
-        }
-        count += unsigned(__builtin_popcount(mask_bits(starts)));
-        return false;
-    });
-    return total;
+    return sse42::count_blocks(
+        str, 0, [&](__m128i block, bool &ends) __attribute__((always_inline)) {
+            return mask_bits(str_mask_ends<kOutsideRangesMasked>(continuation, block, ends));
+        });
 }
 
 }  // namespace kx
+KX_TARGET_END

@@ -2,7 +2,8 @@
 # The shared library links against nothing, runs nothing at load, has no
 # thread-local data, exports only functions of the version script, each at
 # the script's version node, and carries the SONAME of that node's major
-# number (KORVAN_1: libkorvanNN.so.1).
+# number (KORVAN_1: libkorvanNN.so.1), and holds no instruction above the
+# level its code may run at (check_levels.py).
 set -euo pipefail
 lib=$1 map=$2
 fail() { echo "FAIL: $*"; exit 1; }
@@ -36,4 +37,8 @@ missing=$(comm -23 <(echo "$allowed") <(echo "$exported"))
 echo "$soname exports $(echo "$exported" | wc -l) functions at $node"
 echo
 nm -D --defined-only "$lib" | awk '$2 != "T" && $2 != "A" {print}' | grep . && fail "exported non-function symbols"
+# No function holds an instruction that a processor it may run on lacks.
+bits=32
+readelf -h "$lib" | grep -q 'Class:.*ELF64' && bits=64
+python3 "$(dirname "$0")/check_levels.py" "$lib" "$bits" || fail "instructions beyond the level of their code"
 echo "library shape ok"

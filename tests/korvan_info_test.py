@@ -56,7 +56,7 @@ def main():
     check(len(info["dispatch"]) > 0, "no dispatch slots listed")
     for name, slot in info["dispatch"].items():
         variants = slot["variants"]
-        check(slot["bound"] is not None, name + " unbound: add its row to korvan-info")
+        check(slot["bound"] is not None, name + " unbound")
         check(re.search(r"^  %s +%s +of" % (re.escape(name), re.escape(str(slot["bound"]))),
                         text, re.M) is not None, name + " missing from the text")
         if all(v["level"] is not None for v in variants):

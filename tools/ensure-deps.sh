@@ -1,14 +1,78 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when run as
-# root; otherwise names the missing ones and stops.  With the argument
-# "bench", the packages of the benchmarks instead (make bench): Google
-# Benchmark, libdivide, matplotlib, and gdb with the C library's symbols to
-# name the string variants the C library picks.
+# Makes sure what one kind of work needs is there.  On Debian and its
+# derivatives it checks the packages, installs the missing ones when run as
+# root, and otherwise names them and stops.  Where dpkg is absent, it says
+# what the kind needs (by Debian's package names) and goes on if the commands
+# and files it looks for are found.
+#
+#   ensure-deps.sh build   compiling both libraries: make, make install,
+#                          make package (default)
+#   ensure-deps.sh test    what make test adds: GoogleTest, QEMU user mode,
+#                          valgrind, clang with its sanitizer and fuzzer
+#                          runtimes, pkg-config, python3, Wine
+#   ensure-deps.sh windows what make windows adds: mingw-w64 (make test also
+#                          needs the test kind, Wine among it)
+#   ensure-deps.sh bench   what make bench adds: libdivide, binutils,
+#                          matplotlib and the C library's symbols
 set -euo pipefail
-packages=(cmake make g++ g++-multilib qemu-user libgtest-dev googletest pkgconf python3 valgrind clang libclang-rt-dev)
-if [ "${1:-}" = bench ]; then
-  packages=(libbenchmark-dev libdivide-dev python3-matplotlib gdb libc6-dbg binutils)
+kind=${1:-build}
+case $kind in
+  build)
+    packages=(cmake make g++ g++-multilib)
+    # What stands for each package where there is no dpkg: a command, a
+    # file, or "m32" for a C++ compiler that links -m32 programs.
+    probes=(cmake make g++ m32) ;;
+  test)
+    packages=(qemu-user libgtest-dev googletest pkgconf python3 valgrind clang libclang-rt-dev clang-format)
+    probes=(qemu-x86_64 /usr/include/gtest/gtest.h /usr/src/googletest pkg-config python3
+            valgrind clang fuzzer clang-format)
+    # The Windows DLLs' tests run under Wine; wine32 is of the i386
+    # architecture (dpkg --add-architecture i386 first).
+    packages+=(wine wine64 wine32:i386)
+    probes+=(wine wine wine) ;;
+  windows)
+    # make windows: mingw-w64, its posix thread model (the tests' std::thread).
+    packages=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix)
+    probes=(x86_64-w64-mingw32-g++-posix i686-w64-mingw32-g++-posix) ;;
+  bench)
+    # libdivide and std::mt19937 are peers; objdump checks that each peer
+    # holds the code it claims; the C library's symbols (of both word sizes,
+    # where the i386 packages are in reach) name its other string variants,
+    # which the bench calls by address.
+    packages=(libdivide-dev python3-matplotlib libc6-dbg binutils)
+    probes=(/usr/include/libdivide.h matplotlib /usr/lib/debug objdump)
+    if command -v dpkg >/dev/null && dpkg --print-foreign-architectures | grep -qx i386; then
+      packages+=(libc6-dbg:i386)
+      probes+=(/usr/lib/debug)
+    fi ;;
+  *)
+    echo "usage: $0 [build|test|windows|bench]" >&2
+    exit 2 ;;
+esac
+
+if ! command -v dpkg-query >/dev/null; then
+  echo "no dpkg here: korvan's $kind needs the equivalents of Debian's ${packages[*]}"
+  work=$(mktemp -d "${TMPDIR:-/tmp}/korvan-deps.XXXXXX")
+  trap 'rm -rf "$work"' EXIT
+  absent=()
+  for i in "${!probes[@]}"; do
+    probe=${probes[$i]}
+    case $probe in
+      m32) printf 'int main() { return 0; }\n' >"$work/m32.cpp"
+           g++ -m32 "$work/m32.cpp" -o "$work/m32" 2>/dev/null ;;
+      fuzzer) printf 'extern "C" int LLVMFuzzerTestOneInput(const char *, unsigned long) { return 0; }\n' \
+                >"$work/fuzz.cpp"
+              clang++ -fsanitize=fuzzer,address "$work/fuzz.cpp" -o "$work/fuzz" 2>/dev/null ;;
+      matplotlib) python3 -c 'import matplotlib' 2>/dev/null ;;
+      /*) [ -e "$probe" ] ;;
+      *) command -v "$probe" >/dev/null ;;
+    esac || absent+=("${packages[$i]}")
+  done
+  [ ${#absent[@]} -eq 0 ] && { echo "found all of them; going on"; exit 0; }
+  echo "not found: ${absent[*]}" >&2
+  exit 1
 fi
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -17,10 +81,16 @@ done
 if [ "$(id -u)" -eq 0 ]; then
   echo "installing: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
+  if [[ " ${missing[*]}" == *:i386* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    dpkg --add-architecture i386
+  fi
   apt-get update -qq
   apt-get install -y -qq "${missing[@]}" >/dev/null
 else
-  echo "korvan needs these Debian packages: ${missing[*]}" >&2
+  echo "korvan's $kind needs these Debian packages: ${missing[*]}" >&2
+  if [[ " ${missing[*]}" == *:i386* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    echo "first add the i386 architecture: sudo dpkg --add-architecture i386 && sudo apt-get update" >&2
+  fi
   echo "install them with: sudo apt-get install ${missing[*]}" >&2
   exit 1
 fi

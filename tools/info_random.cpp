@@ -74,11 +74,8 @@ std::string mother() {
 }
 
 const Check kChecks[] = {
-    {"Mersenne", mersenne},
-    {"Mother", mother},
-    {"SFMT", sfmt_alone},
-    {"SFMT+Mother", sfmt_combined},
-    {"SFMT array", sfmt_array},
+    {"Mersenne", mersenne},         {"Mother", mother},         {"SFMT", sfmt_alone},
+    {"SFMT+Mother", sfmt_combined}, {"SFMT array", sfmt_array},
 };
 
 }  // namespace

@@ -11,41 +11,16 @@
 
 namespace {
 
-// One harmless call of each dispatched export, so that its slot binds as it
-// would in a program.  When an export gains a slot, add its row here; the
-// report itself walks kx::slot_views.
-void (*const kFirstCalls[])() = {
-    [] { (void)Kx_strcmp("korvan", "korvan"); },
-    [] { (void)Kx_strstr("korvan", "van"); },
-    [] { (void)Kx_strspn("korvan", "ko"); },
-    [] { (void)Kx_strcspn("korvan", "v"); },
-    [] { (void)strCountInSet("korvan", "aeiou"); },
-    [] {
-        char s[] = "Korvan";
-        Kx_strtolower(s);
-    },
-    [] {
-        char s[] = "korvan";
-        Kx_strtoupper(s);
-    },
-    [] { (void)strcount_UTF8("korvan"); },
-    [] {
-        uint32_t seed[2];
-        (void)PhysicalSeedD(seed, 2);
-    },
-};
-
 // What each level adds to the ones below it.
 struct Feature {
     int32_t level;
     const char *name;
 };
 constexpr Feature kFeatures[] = {
-    {1, "x87"},        {1, "MMX"},       {2, "CMOV"},      {3, "SSE"},       {4, "SSE2"},
-    {5, "SSE3"},       {6, "SSSE3"},     {8, "SSE4.1"},    {9, "POPCNT"},    {10, "SSE4.2"},
-    {11, "AVX"},       {12, "PCLMULQDQ"}, {12, "AES"},     {13, "AVX2"},     {14, "FMA3"},
-    {14, "F16C"},      {14, "BMI1"},     {14, "BMI2"},     {14, "LZCNT"},    {15, "AVX-512F"},
-    {16, "AVX-512DQ"}, {16, "AVX-512BW"}, {16, "AVX-512VL"},
+    {1, "x87"},    {1, "MMX"},       {2, "CMOV"},       {3, "SSE"},        {4, "SSE2"},       {5, "SSE3"},
+    {6, "SSSE3"},  {8, "SSE4.1"},    {9, "POPCNT"},     {10, "SSE4.2"},    {11, "AVX"},       {12, "PCLMULQDQ"},
+    {12, "AES"},   {13, "AVX2"},     {14, "FMA3"},      {14, "F16C"},      {14, "BMI1"},      {14, "BMI2"},
+    {14, "LZCNT"}, {15, "AVX-512F"}, {16, "AVX-512DQ"}, {16, "AVX-512BW"}, {16, "AVX-512VL"},
 };
 
 const char *vendor_name(int32_t code) {
@@ -76,7 +51,8 @@ Report gather() {
         std::memcpy(r.vendor_id + 8, &abcd[2], 4);
     }
     r.name = ProcessorName();
-    for (auto call : kFirstCalls) call();
+    // Every slot binds as a first call of its export would bind it.
+    for (uint32_t s = 0; s < kx::slot_view_count; ++s) kx::slot_views[s].bind();
     r.seed = korvan_info::seed_source();
     r.self_check = korvan_info::generator_self_check();
     return r;
@@ -94,8 +70,7 @@ void print_text(const Report &r) {
     for (const Feature &f : kFeatures)
         if (f.level <= r.level) std::printf(" %s", f.name);
     std::printf("%s\n", r.level < 1 ? " none beyond the 80386" : "");
-    std::printf("vendor          %s (code %d, \"%s\")\n", vendor_name(r.vendor), int(r.vendor),
-                r.vendor_id);
+    std::printf("vendor          %s (code %d, \"%s\")\n", vendor_name(r.vendor), int(r.vendor), r.vendor_id);
     std::printf("family          %d (0x%02X)\n", int(r.family), unsigned(r.family));
     std::printf("model           %d (0x%02X)\n", int(r.model), unsigned(r.model));
     std::printf("processor       %s\n", r.name);
@@ -138,15 +113,15 @@ void print_json(const Report &r) {
     const char *sep = "";
     for (const Feature &f : kFeatures)
         if (f.level <= r.level) std::printf("%s\"%s\"", sep, f.name), sep = ",";
-    std::printf("],\"vendor\":{\"name\":\"%s\",\"code\":%d,\"id\":", vendor_name(r.vendor),
-                int(r.vendor));
+    std::printf("],\"vendor\":{\"name\":\"%s\",\"code\":%d,\"id\":", vendor_name(r.vendor), int(r.vendor));
     json_string(r.vendor_id);
-    std::printf("},\"family\":%d,\"family_hex\":\"0x%02X\",\"model\":%d,\"model_hex\":\"0x%02X\","
-                "\"processor_name\":",
-                int(r.family), unsigned(r.family), int(r.model), unsigned(r.model));
+    std::printf(
+        "},\"family\":%d,\"family_hex\":\"0x%02X\",\"model\":%d,\"model_hex\":\"0x%02X\","
+        "\"processor_name\":",
+        int(r.family), unsigned(r.family), int(r.model), unsigned(r.model));
     json_string(r.name);
-    std::printf(",\"seed_source\":{\"name\":\"%s\",\"code\":%d,\"draws\":%s},\"self_check\":",
-                r.seed.name, int(r.seed.code), r.seed.draws ? "true" : "false");
+    std::printf(",\"seed_source\":{\"name\":\"%s\",\"code\":%d,\"draws\":%s},\"self_check\":", r.seed.name,
+                int(r.seed.code), r.seed.draws ? "true" : "false");
     json_string(r.self_check.c_str());
     std::printf(",\"dispatch\":{");
     for (uint32_t s = 0; s < kx::slot_view_count; ++s) {
@@ -170,15 +145,43 @@ void print_json(const Report &r) {
     std::printf("}}\n");
 }
 
+void usage(std::FILE *to, const char *program) {
+    std::fprintf(to,
+                 "usage: %s [--json]\n"
+                 "       %s --version | --help\n",
+                 program, program);
+}
+
+void help(const char *program) {
+    usage(stdout, program);
+    std::printf(
+        "What korvan sees on this processor: the instruction-set level and its\n"
+        "features, vendor, family, model and name, the physical seed source, a\n"
+        "self-check of the generators, and the variant each dispatched function\n"
+        "binds to on its first call.\n"
+        "  --json     the same report as one JSON object on one line\n"
+        "  --version  print \"korvan-info %s\" and exit\n"
+        "  --help     print this and exit\n",
+        KORVAN_VERSION_STRING);
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
+    const char *program = argc > 0 ? argv[0] : "korvan-info";
     bool json = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--json") == 0) {
             json = true;
+        } else if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("korvan-info %s\n", KORVAN_VERSION_STRING);
+            return 0;
+        } else if (std::strcmp(argv[i], "--help") == 0) {
+            help(program);
+            return 0;
         } else {
-            std::fprintf(stderr, "usage: %s [--json]\n", argv[0]);
+            std::fprintf(stderr, "%s: unknown argument '%s'\n", program, argv[i]);
+            usage(stderr, program);
             return 2;
         }
     }

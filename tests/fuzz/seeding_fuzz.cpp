@@ -29,12 +29,18 @@ struct ReferenceMt {
         int a = 1, b = 0;
         for (int k = 624 > n ? 624 : n; k; --k) {
             mt[a] = (mt[a] ^ ((mt[a - 1] ^ (mt[a - 1] >> 30)) * 1664525u)) + key[b] + uint32_t(b);
-            if (++a >= 624) { mt[0] = mt[623]; a = 1; }
+            if (++a >= 624) {
+                mt[0] = mt[623];
+                a = 1;
+            }
             if (++b >= n) b = 0;
         }
         for (int k = 623; k; --k) {
             mt[a] = (mt[a] ^ ((mt[a - 1] ^ (mt[a - 1] >> 30)) * 1566083941u)) - uint32_t(a);
-            if (++a >= 624) { mt[0] = mt[623]; a = 1; }
+            if (++a >= 624) {
+                mt[0] = mt[623];
+                a = 1;
+            }
         }
         mt[0] = 0x80000000u;
     }
@@ -94,9 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const int lead = mersenne_lead();
 
     const int32_t mcount = control & 2 ? -1 - int32_t(control >> 2) : count;
-    auto mersenne = [&] {
-        return stream([&] { MersenneRandomInitByArrayD(seeds, mcount); }, MersenneBRandomD);
-    };
+    auto mersenne = [&] { return stream([&] { MersenneRandomInitByArrayD(seeds, mcount); }, MersenneBRandomD); };
     const std::vector<uint32_t> m1 = mersenne(), m2 = mersenne();
     if (m1 != m2) fail("MersenneRandomInitByArrayD twice", mcount, 0);
     ReferenceMt ref(seeds, mcount);
@@ -105,9 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         if (m1[k] != ref.next()) fail("MersenneRandomInitByArrayD against MT19937", mcount, k);
 
     const int32_t combine = control & 1 ? int32_t(control | 0x80000000u) : 0;  // any non-zero is 1
-    auto sfmt = [&](int32_t c) {
-        return stream([&] { SFMTgenRandomInitByArrayD(seeds, count, c); }, SFMTgenBRandomD);
-    };
+    auto sfmt = [&](int32_t c) { return stream([&] { SFMTgenRandomInitByArrayD(seeds, count, c); }, SFMTgenBRandomD); };
     const std::vector<uint32_t> s1 = sfmt(combine), s2 = sfmt(combine);
     if (s1 != s2) fail("SFMTgenRandomInitByArrayD twice", count, 0);
     if (combine && sfmt(1) != s1) fail("SFMTgenRandomInitByArrayD, combine other than 1", count, 0);

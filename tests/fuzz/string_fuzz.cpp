@@ -67,8 +67,7 @@ void mismatch(const Placed &p, const char *function, const char *variant, long l
         for (unsigned char c : s) std::fprintf(stderr, " %02x", c);
         std::fprintf(stderr, "\n");
     };
-    std::fprintf(stderr, "%s, variant %s, strings %s: got %lld, want %lld\n", function, variant, p.where(),
-                 got, want);
+    std::fprintf(stderr, "%s, variant %s, strings %s: got %lld, want %lld\n", function, variant, p.where(), got, want);
     show("a", p.sa);
     show("b", p.sb);
     std::abort();

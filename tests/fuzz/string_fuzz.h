@@ -49,13 +49,11 @@ struct Registration {
 #define KXFUZZ_CASE(name, fn) static const ::kxfuzz::Registration kxfuzz_case_##name(#name, fn)
 
 // Prints the inputs and aborts.
-[[noreturn]] void mismatch(const Placed &p, const char *function, const char *variant, long long got,
-                           long long want);
+[[noreturn]] void mismatch(const Placed &p, const char *function, const char *variant, long long got, long long want);
 
 // Checks call(fn) == want for every runnable variant in list.
 template <typename Fn, size_t N, typename Call>
-void each_variant(const Placed &p, const char *function, const kx::Variant<Fn> (&list)[N], Call call,
-                  long long want) {
+void each_variant(const Placed &p, const char *function, const kx::Variant<Fn> (&list)[N], Call call, long long want) {
     for (const auto &v : kxtest::runnable(list)) {
         const long long got = call(v.fn);
         if (got != want) mismatch(p, function, v.name, got, want);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The public header compiles on its own, twice in one unit, as C99 and C11
-# and as C++11 and C++20, with every warning an error.
+# and as C++11 and C++20, and korvan.hpp as C++17 and C++20, with every
+# warning an error.
 #   check_header.sh INCLUDE_DIR CC CXX [EXTRA_FLAG...]   (e.g. -m32)
 set -euo pipefail
 include=$1 cc=$2 cxx=$3
@@ -25,5 +26,11 @@ done
 for std in c++11 c++20; do
   check "$cxx" -std=$std "${warn[@]}" -Wold-style-cast -Wzero-as-null-pointer-constant \
     "$@" "$work/unit.cpp"
+done
+# korvan.hpp, twice in one unit, as the C++ standards it supports.
+printf '#include <korvan.hpp>\n#include <korvan.hpp>\n' >"$work/unit_hpp.cpp"
+for std in c++17 c++20; do
+  check "$cxx" -std=$std "${warn[@]}" -Wold-style-cast -Wzero-as-null-pointer-constant -Wconversion \
+    -Wsign-conversion "$@" "$work/unit_hpp.cpp"
 done
 exit $status

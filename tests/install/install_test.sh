@@ -2,8 +2,9 @@
 # Installs the given build trees into one temporary prefix, as `make install`
 # does, checks what landed there, and builds the consumers against the
 # installed copy only: consumer.c through pkg-config, consumer.cpp through
-# find_package, each for every installed build (-m32 for korvan32).  Then
-# stages one tree below DESTDIR and checks that nothing names the stage.
+# find_package, each for every installed build (-m32 for korvan32), with the
+# shared library and with the static archive.  Then stages one tree below
+# DESTDIR and checks that nothing names the stage, and uninstalls.
 #
 #   install_test.sh SOURCE_DIR VERSION CC CXX CMAKE BUILD_TREE...
 set -euo pipefail
@@ -21,18 +22,19 @@ quiet() {
 }
 cache() { sed -n "s/^$2:[A-Z]*=//p" "$1/CMakeCache.txt"; }
 
-builds=() bits_of=() libdir_of=()
-expected_files=(include/korvan.h share/korvan/korvan.supp)
+builds=() bits_of=() libdir_of=() pcdir_of=()
+expected_files=(include/korvan.h include/korvan.hpp share/korvan/korvan.supp
+                share/doc/korvan/LICENSE share/doc/korvan/CHANGELOG.md)
 for tree in "$@"; do
   [ -f "$tree/CMakeCache.txt" ] || fail "$tree is not a configured build tree"
   bits=$(cache "$tree" KORVAN_BITS) libdir=$(cache "$tree" CMAKE_INSTALL_LIBDIR)
-  cmakedir=$(cache "$tree" KORVAN_INSTALL_CMAKEDIR)
+  cmakedir=$(cache "$tree" KORVAN_INSTALL_CMAKEDIR) pcdir=$(cache "$tree" KORVAN_INSTALL_PKGCONFIGDIR)
   name=korvan$bits
   [ -e "$tree/lib$name.so" ] || fail "$tree holds no lib$name.so: build it first (make build)"
   quiet "$cmake" --install "$tree" --prefix "$prefix"
-  builds+=("$name") bits_of+=("$bits") libdir_of+=("$libdir")
+  builds+=("$name") bits_of+=("$bits") libdir_of+=("$libdir") pcdir_of+=("$pcdir")
   info=bin/korvan-info; [ "$bits" = 32 ] && info=bin/korvan-info32
-  expected_files+=("$info" "$libdir/pkgconfig/$name.pc"
+  expected_files+=("$info" "$pcdir/$name.pc" "$libdir/lib$name.a"
                    "$libdir/lib$name.so" "$libdir/lib$name.so.$major" "$libdir/lib$name.so.$version"
                    "$cmakedir/${name}Targets.cmake" "$cmakedir/${name}Targets-release.cmake"
                    "$cmakedir/korvanConfig.cmake" "$cmakedir/korvanConfigVersion.cmake")
@@ -44,8 +46,19 @@ installed=$(cd "$prefix" && find . \( -type f -o -type l \) | sed 's|^\./||' | s
 wanted=$(printf '%s\n' "${expected_files[@]}" | sort -u)
 [ "$installed" = "$wanted" ] || fail "installed files differ from the promised ones:
 $(diff <(echo "$wanted") <(echo "$installed") || true)"
-cmp -s "$prefix/include/korvan.h" "$src/include/korvan.h" ||
-  fail "installed korvan.h is not include/korvan.h"
+for f in include/korvan.h include/korvan.hpp LICENSE:share/doc/korvan/LICENSE; do
+  cmp -s "$prefix/${f#*:}" "$src/${f%:*}" || fail "installed ${f#*:} is not ${f%:*}"
+done
+
+# Installed into /usr/local, the default, both .pc files lie on pkg-config's
+# own search path: no PKG_CONFIG_PATH needed, for 32-bit builds either.
+pc_path=$(pkg-config --variable pc_path pkg-config)
+for i in "${!builds[@]}"; do
+  case ":$pc_path:" in
+    *":/usr/local/${pcdir_of[$i]}:"*) ;;
+    *) fail "${builds[$i]}.pc goes to /usr/local/${pcdir_of[$i]}, not on pkg-config's path $pc_path" ;;
+  esac
+done
 
 for i in "${!builds[@]}"; do
   name=${builds[$i]} bits=${bits_of[$i]} libdir=$prefix/${libdir_of[$i]}
@@ -60,6 +73,7 @@ for i in "${!builds[@]}"; do
   [ "$(readlink "$libdir/lib$name.so")" = "lib$name.so.$major" ] ||
     fail "lib$name.so does not link to lib$name.so.$major"
   quiet bash "$src/tests/check_library.sh" "$libdir/lib$name.so.$version" "$src/cmake/korvan.map"
+  quiet bash "$here/check_archive.sh" "$libdir/lib$name.a" "$src/cmake/korvan.map"
 
   info=$prefix/bin/korvan-info; [ "$bits" = 32 ] && info=$prefix/bin/korvan-info32
   class=$(readelf -h "$info" | sed -n 's/.*Class:[[:space:]]*ELF//p')
@@ -67,7 +81,7 @@ for i in "${!builds[@]}"; do
   quiet "$info"
 
   # C99 through pkg-config, as its user would type it.
-  export PKG_CONFIG_PATH=$libdir/pkgconfig
+  export PKG_CONFIG_PATH=$prefix/${pcdir_of[$i]}
   pc_version=$(pkg-config --modversion "$name")
   [ "$pc_version" = "$version" ] || fail "$name.pc has version $pc_version"
   read -ra cflags <<<"$(pkg-config --cflags "$name")"
@@ -81,18 +95,31 @@ for i in "${!builds[@]}"; do
 $out
 expected:
 $expected"
+
+  # Fully static, the archive and the C library: pkg-config --static.
+  read -ra static_libs <<<"$(pkg-config --static --libs "$name")"
+  quiet "$cc" -std=c99 -static "${m32[@]}" "${cflags[@]}" "$here/consumer.c" -o "$work/static_$name" \
+    "${static_libs[@]}"
+  readelf -d "$work/static_$name" 2>/dev/null | grep -q NEEDED && fail "the static consumer of $name needs libraries"
+  out=$("$work/static_$name") || fail "the static consumer of $name failed"
+  [ "$out" = "$expected" ] || fail "the static consumer of $name printed:
+$out"
   unset PKG_CONFIG_PATH
 
   # C++ through find_package; CMake's own run path finds the library.
   quiet env CXX="$cxx" CXXFLAGS="${m32[*]}" "$cmake" -S "$here/cxx" -B "$work/cxx_$name" \
     -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_BUILD_TYPE=Release
   quiet "$cmake" --build "$work/cxx_$name"
-  out=$("$work/cxx_$name/consumer_cxx") || fail "the C++ consumer of $name failed"
-  [ "$out" = "$expected" ] || fail "the C++ consumer of $name printed:
+  for consumer in consumer_cxx consumer_static; do
+    out=$("$work/cxx_$name/$consumer") || fail "the C++ $consumer of $name failed"
+    [ "$out" = "$expected" ] || fail "the C++ $consumer of $name printed:
 $out
 expected:
 $expected"
-  echo "$name: installed, consumed from C99 (pkg-config) and C++ (find_package)"
+  done
+  readelf -d "$work/cxx_$name/consumer_static" | grep -q 'NEEDED.*libkorvan' &&
+    fail "consumer_static needs a libkorvan"
+  echo "$name: installed, consumed from C99 (pkg-config, also --static) and C++ (find_package, shared and static)"
 done
 
 quiet "$cmake" -S "$here/package_probe" -B "$work/probe" -DCMAKE_PREFIX_PATH="$prefix" \
@@ -111,4 +138,16 @@ grep -rqF "$stage" "$stage" &&
   fail "DESTDIR: installed files name the stage: $(grep -rlF "$stage" "$stage")"
 [ -e "$final" ] && fail "DESTDIR: $final was written outside the stage"
 echo "DESTDIR stages ${builds[0]} without naming the stage"
+
+# make uninstall takes away every file make install put there, also below
+# DESTDIR, and nothing else.
+touch "$prefix/include/users-own.h"
+quiet "$src/tools/uninstall.sh" "$cmake" "$prefix" "$@"
+left=$(cd "$prefix" && find . \( -type f -o -type l \) | sed 's|^\./||')
+[ "$left" = include/users-own.h ] || fail "uninstall left or took: ${left:-nothing at all}"
+[ -e "$prefix/share/cmake/korvan" ] && fail "uninstall left share/cmake/korvan"
+DESTDIR=$stage quiet "$src/tools/uninstall.sh" "$cmake" "$final" "$tree"
+left=$(find "$stage" \( -type f -o -type l \))
+[ -z "$left" ] || fail "uninstall below DESTDIR left $left"
+echo "uninstall removes what install wrote, below a prefix and below DESTDIR"
 echo "install ok"

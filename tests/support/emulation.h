@@ -15,8 +15,6 @@ inline bool instrumented() { return std::getenv("KORVAN_INSTRUMENTED") != nullpt
 inline bool slow_runner() { return emulated_cpu() || instrumented(); }
 
 // Iteration count: full natively, a tenth on a slow runner.
-inline unsigned iterations(unsigned native) {
-    return slow_runner() ? (native / 10 ? native / 10 : 1) : native;
-}
+inline unsigned iterations(unsigned native) { return slow_runner() ? (native / 10 ? native / 10 : 1) : native; }
 
 }  // namespace kxtest

@@ -29,18 +29,35 @@ inline int32_t expected_level() {
         int leaf, reg, bit;
         uint64_t xcr0;
     } rows[] = {
-        {1, L1, EDX, 0, 0},   {1, L1, EDX, 23, 0},  {2, L1, EDX, 15, 0},  {3, L1, EDX, 24, 0},
-        {3, L1, EDX, 25, 0},  {4, L1, EDX, 26, 0},  {5, L1, ECX, 0, 0},   {6, L1, ECX, 9, 0},
-        {8, L1, ECX, 19, 0},  {9, L1, ECX, 23, 0},  {10, L1, ECX, 20, 0}, {11, L1, ECX, 27, 0},
-        {11, L1, ECX, 28, 6}, {12, L1, ECX, 1, 0},  {12, L1, ECX, 25, 0}, {13, L7, EBX, 5, 0},
-        {14, L1, ECX, 12, 0}, {14, L1, ECX, 29, 0}, {14, L7, EBX, 3, 0},  {14, L7, EBX, 8, 0},
+        {1, L1, EDX, 0, 0},
+        {1, L1, EDX, 23, 0},
+        {2, L1, EDX, 15, 0},
+        {3, L1, EDX, 24, 0},
+        {3, L1, EDX, 25, 0},
+        {4, L1, EDX, 26, 0},
+        {5, L1, ECX, 0, 0},
+        {6, L1, ECX, 9, 0},
+        {8, L1, ECX, 19, 0},
+        {9, L1, ECX, 23, 0},
+        {10, L1, ECX, 20, 0},
+        {11, L1, ECX, 27, 0},
+        {11, L1, ECX, 28, 6},
+        {12, L1, ECX, 1, 0},
+        {12, L1, ECX, 25, 0},
+        {13, L7, EBX, 5, 0},
+        {14, L1, ECX, 12, 0},
+        {14, L1, ECX, 29, 0},
+        {14, L7, EBX, 3, 0},
+        {14, L7, EBX, 8, 0},
         {14, EXT, ECX, 5, 0},
 #if defined(__x86_64__)
         {15, L7, EBX, 16, 0xE0},
 #else
         {15, L7, EBX, 16, 0x60},
 #endif
-        {16, L7, EBX, 17, 0}, {16, L7, EBX, 30, 0}, {16, L7, EBX, 31, 0},
+        {16, L7, EBX, 17, 0},
+        {16, L7, EBX, 30, 0},
+        {16, L7, EBX, 31, 0},
     };
     // A level is reached when every row up to its last one holds.
     int32_t level = 0;

@@ -9,7 +9,7 @@ namespace kxtest {
 
 class GuardedPages {
   public:
-    // pages readable and writable pages, then one PROT_NONE page.
+    // pages readable and writable pages, then one inaccessible page.
     explicit GuardedPages(size_t pages = 2);
     ~GuardedPages();
     GuardedPages(const GuardedPages &) = delete;
@@ -28,5 +28,12 @@ class GuardedPages {
     char *base_;
     size_t size_;
 };
+
+// The size of a page of this system.
+size_t page_size();
+
+// Makes whole pages read-only, or readable and writable again; false when
+// the system refuses.
+bool set_read_only(void *pages, size_t size, bool read_only);
 
 }  // namespace kxtest

@@ -13,9 +13,12 @@ class StringMaker {
     // One of a few alphabets, so that a string and a needle or set drawn
     // from the same one meet often.
     const std::string &alphabet() {
-        static const std::string alphabets[] = {
-            "a", "ab", "aAbB", std::string("a\x80\xff", 3), "abcdefghijklmnop",
-            std::string("\x01 AZaz[{@`\x7f\x80\xbf\xc0\xe2\xff", 16)};
+        static const std::string alphabets[] = {"a",
+                                                "ab",
+                                                "aAbB",
+                                                std::string("a\x80\xff", 3),
+                                                "abcdefghijklmnop",
+                                                std::string("\x01 AZaz[{@`\x7f\x80\xbf\xc0\xe2\xff", 16)};
         return alphabets[rng_() % (sizeof alphabets / sizeof alphabets[0])];
     }
 
@@ -45,8 +48,14 @@ class StringMaker {
     // Well-formed UTF-8 of up to max_chars characters of 1 to 4 bytes each,
     // so that sequences cross every block boundary.  chars receives the count.
     std::string make_utf8(size_t max_chars, size_t &chars) {
-        static const char *const characters[] = {"h", "\x7f", "\xc3\xa9", "\xdf\xbf", "\xe2\x82\xac",
-                                                 "\xef\xbf\xbd", "\xf0\x9f\x98\x80", "\xf4\x8f\xbf\xbf"};
+        static const char *const characters[] = {"h",
+                                                 "\x7f",
+                                                 "\xc3\xa9",
+                                                 "\xdf\xbf",
+                                                 "\xe2\x82\xac",
+                                                 "\xef\xbf\xbd",
+                                                 "\xf0\x9f\x98\x80",
+                                                 "\xf4\x8f\xbf\xbf"};
         chars = rng_() % (max_chars + 1);
         std::string s;
         for (size_t i = 0; i < chars; ++i) s += characters[rng_() % (sizeof characters / sizeof characters[0])];

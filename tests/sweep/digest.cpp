@@ -14,6 +14,7 @@
 
 #include "korvan.h"
 #include "support/expected_level.h"
+#include "support/test_seed.h"
 
 namespace kxdigest {
 
@@ -39,19 +40,22 @@ int main() {
     if (const char *want = std::getenv("KORVAN_EXPECTED_LEVEL")) {
         const int32_t level = std::atoi(want);
         if (InstructionSet() != level || kxtest::expected_level() != level) {
-            std::fprintf(stderr, "wrong processor: level %d wanted, InstructionSet %d, CPUID reads %d\n",
-                         int(level), int(InstructionSet()), int(kxtest::expected_level()));
+            std::fprintf(stderr, "wrong processor: level %d wanted, InstructionSet %d, CPUID reads %d\n", int(level),
+                         int(InstructionSet()), int(kxtest::expected_level()));
             return 2;
         }
     }
     auto &parts = kxdigest::parts();
-    std::sort(parts.begin(), parts.end(),
-              [](const auto &a, const auto &b) { return std::strcmp(a.name, b.name) < 0; });
+    std::sort(parts.begin(), parts.end(), [](const auto &a, const auto &b) { return std::strcmp(a.name, b.name) < 0; });
     bool ok = true;
     for (const auto &part : parts) {
         kxdigest::Sink sink;
         if (!part.fn(sink)) ok = false;
         std::printf("%-10s %016" PRIx64 " %" PRIu64 "\n", part.name, sink.hash(), sink.count());
     }
+    // The inputs came from KORVAN_TEST_SEED's seeds when it is set.
+    bool seeded = false;
+    const uint32_t run = kxtest::run_seed(&seeded);
+    if (seeded) std::printf("KORVAN_TEST_SEED=%u\n", unsigned(run));
     return ok ? 0 : 1;
 }

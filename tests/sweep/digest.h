@@ -5,7 +5,8 @@
 // that registers its part; tests/sweep/CMakeLists.txt lists the files.
 // The parts draw their inputs from std::mt19937 (the strings through
 // kxtest::StringMaker), whose stream the C++ standard fixes, so they are
-// the same in both builds and on every processor.
+// the same in both builds and on every processor; KORVAN_TEST_SEED changes
+// their seeds (kxtest::test_seed) in every run alike.
 #pragma once
 #include <stddef.h>
 #include <stdint.h>

@@ -9,13 +9,14 @@
 #include "support/placement.h"
 #include "support/random_strings.h"
 #include "support/reference.h"
+#include "support/test_seed.h"
 #include "sweep/digest.h"
 
 namespace {
 
 bool case_and_utf8(kxdigest::Sink &sink) {
     kxtest::GuardedPages pages;
-    kxtest::StringMaker in(30);
+    kxtest::StringMaker in(kxtest::test_seed(30));
     bool ok = true;
     auto fail = [&](const char *what, unsigned n) {
         if (ok) std::fprintf(stderr, "case: %s wrong for string %u\n", what, n);

@@ -9,23 +9,25 @@
 #include <random>
 
 #include "korvan.h"
+#include "support/test_seed.h"
 #include "sweep/digest.h"
 
 namespace {
 
 bool division(kxdigest::Sink &sink) {
-    std::mt19937 in(40);
+    std::mt19937 in(kxtest::test_seed(40));
     bool ok = true;
     auto check = [&](const char *what, int64_t d, int64_t x, uint32_t got, uint32_t want) {
         sink.add(got);
         if (got != want && ok) {
-            std::fprintf(stderr, "division: %s %lld / %lld gives %u, not %u\n", what, (long long)x,
-                         (long long)d, got, want);
+            std::fprintf(stderr, "division: %s %lld / %lld gives %u, not %u\n", what, (long long)x, (long long)d, got,
+                         want);
             ok = false;
         }
     };
-    const uint32_t edges[] = {1, 2, 3, 5, 6, 7, 10, 641, 0x7FFFFFFF, 0x80000000u, 0x80000001u, 0xFFFFFFFFu,
-                              0xFFFFFFFEu, 0x55555555u, 0x10000, 0xFFFF};
+    const uint32_t edges[] = {1,           2,           3,          5,           6,           7,
+                              10,          641,         0x7FFFFFFF, 0x80000000u, 0x80000001u, 0xFFFFFFFFu,
+                              0xFFFFFFFEu, 0x55555555u, 0x10000,    0xFFFF};
     for (unsigned k = 0; k < 400; ++k) {
         uint32_t d = k < 16 ? edges[k] : in() >> (in() % 32);
         if (k >= 16 && k < 48) d = 1u << (k - 16);
@@ -47,11 +49,28 @@ bool division(kxdigest::Sink &sink) {
 }
 
 bool rounding(kxdigest::Sink &sink) {
-    const double doubles[] = {0.0, -0.0, 0.5, 1.5, 2.5, -0.5, -1.5, -2.5, 0.49999999999999994, 1e9 + 0.5,
-                              2147483647.0, 2147483647.5, 2147483648.0, -2147483648.0, -2147483648.5,
-                              -2147483649.0, 1e300, std::numeric_limits<double>::infinity(),
+    const double doubles[] = {0.0,
+                              -0.0,
+                              0.5,
+                              1.5,
+                              2.5,
+                              -0.5,
+                              -1.5,
+                              -2.5,
+                              0.49999999999999994,
+                              1e9 + 0.5,
+                              2147483647.0,
+                              2147483647.5,
+                              2147483648.0,
+                              -2147483648.0,
+                              -2147483648.5,
+                              -2147483649.0,
+                              1e300,
+                              std::numeric_limits<double>::infinity(),
                               -std::numeric_limits<double>::infinity(),
-                              std::numeric_limits<double>::quiet_NaN(), 4.9e-324, 123456.75};
+                              std::numeric_limits<double>::quiet_NaN(),
+                              4.9e-324,
+                              123456.75};
     const int modes[] = {FE_TONEAREST, FE_DOWNWARD, FE_UPWARD, FE_TOWARDZERO};
     for (int mode : modes) {
         std::fesetround(mode);

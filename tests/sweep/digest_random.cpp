@@ -21,7 +21,7 @@ template <typename B, typename R, typename I, typename X>
 void draw(kxdigest::Sink &sink, B brandom, R random, I irandom, X irandomx) {
     for (int i = 0; i < 700; ++i) sink.add(brandom());  // past one regeneration
     for (int i = 0; i < 100; ++i) sink.add(bits(random()));
-    const int32_t ranges[][2] = {{0, 0}, {0, 1}, {-5, 5}, {0, 999}, {INT32_MIN, INT32_MAX},
+    const int32_t ranges[][2] = {{0, 0},          {0, 1}, {-5, 5},        {0, 999}, {INT32_MIN, INT32_MAX},
                                  {INT32_MIN, -1}, {7, 3}, {0, 0x7FFFFFFE}};
     for (const auto &r : ranges)
         for (int i = 0; i < 20; ++i) {

@@ -8,19 +8,20 @@
 #include "support/placement.h"
 #include "support/random_strings.h"
 #include "support/reference.h"
+#include "support/test_seed.h"
 #include "sweep/digest.h"
 
 namespace {
 
 bool search(kxdigest::Sink &sink) {
     kxtest::GuardedPages ps, pt;
-    kxtest::StringMaker in(20);
+    kxtest::StringMaker in(kxtest::test_seed(20));
     bool ok = true;
     auto check = [&](const char *what, unsigned n, uint64_t got, uint64_t want) {
         sink.add(got);
         if (got != want && ok) {
-            std::fprintf(stderr, "search: %s, pair %u gives %llu, not %llu\n", what, n,
-                         (unsigned long long)got, (unsigned long long)want);
+            std::fprintf(stderr, "search: %s, pair %u gives %llu, not %llu\n", what, n, (unsigned long long)got,
+                         (unsigned long long)want);
             ok = false;
         }
     };
@@ -28,8 +29,7 @@ bool search(kxdigest::Sink &sink) {
         const std::string s = in.make(80);
         // Needles and sets: a piece of s (often a match), or a fresh string
         // long enough to need several 16-byte chunks.
-        std::string t = in.next() % 2 && !s.empty() ? s.substr(in.next() % s.size(), in.next() % 20)
-                                                   : in.make(40);
+        std::string t = in.next() % 2 && !s.empty() ? s.substr(in.next() % s.size(), in.next() % 20) : in.make(40);
         if (in.next() % 4 == 0) t = in.variation(t);
         const size_t where = n % 3, os = in.next() % 16, ot = in.next() % 16;
         const char *x = kxtest::place(ps, s, uint32_t(where + 3 * os));

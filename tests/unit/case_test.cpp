@@ -4,23 +4,21 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
-#include <sys/mman.h>
 #include <vector>
 
-#include "dispatch/string_slots.h"
 #include "korvan.h"
+#include "strings/strings.h"
 #include "support/emulation.h"
 #include "support/guard_page.h"
 #include "support/placement.h"
 #include "support/random_strings.h"
 #include "support/reference.h"
+#include "support/test_seed.h"
 #include "support/variants.h"
 
 namespace {
 
-bool is_source_letter(char c, bool upper) {
-    return upper ? (c >= 'a' && c <= 'z') : (c >= 'A' && c <= 'Z');
-}
+bool is_source_letter(char c, bool upper) { return upper ? (c >= 'a' && c <= 'z') : (c >= 'A' && c <= 'Z'); }
 
 // which: true for the conversion to upper case.
 using CaseVariant = kxtest::FunctionVariant<kx::CaseFn, bool>;
@@ -80,19 +78,23 @@ TEST_P(CaseConversion, EdgeCases) {
 }
 
 TEST_P(CaseConversion, MatchesReferenceAgainstGuardPage) {
-    kxtest::StringMaker maker(2024);
+    KXTEST_SEED(seed, 2024);
+    kxtest::StringMaker maker(seed);
     const unsigned rounds = kxtest::iterations(6000);
     for (unsigned n = 0; n < rounds; ++n) convert_and_check(maker.make(80), maker.next());
 }
 
 // The bytes at and after the first one that may not be written lie on a
 // read-only page, so a store there faults.  That limit is one past the last
-// changed byte; the SSE4.2 variant also rewrites the whole blocks before the
-// one holding the terminator.  Every length up to three blocks with its last
-// letter at every index, then random strings.
+// changed byte; a variant whose entry says it stores whole blocks also
+// rewrites the whole blocks before the one holding the terminator.  Every
+// length up to three blocks with its last letter at every index, then random
+// strings.
 TEST_P(CaseConversion, WritesNothingPastTheLastChangedByte) {
     const bool upper = to_upper();
-    const bool whole_blocks = std::string(GetParam().variant.name) == "sse4.2";
+    const uint32_t flags = GetParam().variant.flags;
+    const size_t block = flags & kx::kWideBlocks ? 32 : 16;
+    const bool whole_blocks = flags & kx::kStoresWholeBlocks;
     kxtest::GuardedPages pages;
     const size_t page = size_t(pages.end() - pages.begin()) / 2;
     char *const read_only = pages.begin() + page;
@@ -102,17 +104,19 @@ TEST_P(CaseConversion, WritesNothingPastTheLastChangedByte) {
         for (size_t i = 0; i < s.size(); ++i)
             if (is_source_letter(s[i], upper)) last_plus_one = i + 1;
         size_t limit = last_plus_one;
-        if (whole_blocks) limit = std::max(limit, s.size() / 16 * 16);
+        if (whole_blocks) limit = std::max(limit, s.size() / block * block);
         char *str = pages.place_at(page - limit, s);
-        ASSERT_EQ(mprotect(read_only, page, PROT_READ), 0);
+        ASSERT_TRUE(kxtest::set_read_only(read_only, page, true));
         GetParam().variant.fn(str);
-        ASSERT_EQ(mprotect(read_only, page, PROT_READ | PROT_WRITE), 0);
+        ASSERT_TRUE(kxtest::set_read_only(read_only, page, false));
         ASSERT_EQ(std::string(str), kxtest::plain_case(s, upper)) << "string=" << s;
     };
 
-    kxtest::StringMaker maker(5);
+    KXTEST_SEED(seed, 5);
+
+    kxtest::StringMaker maker(seed);
     const char letter = upper ? 'q' : 'Q';
-    for (size_t len = 0; len <= 48; ++len) {
+    for (size_t len = 0; len <= 3 * block; ++len) {
         check(std::string(len, '.'));
         for (size_t last = 0; last < len; ++last) {
             std::string s = maker.make(last, std::string(".Zz@[`{") + letter);
@@ -125,7 +129,6 @@ TEST_P(CaseConversion, WritesNothingPastTheLastChangedByte) {
     for (unsigned n = 0; n < rounds; ++n) check(maker.make(80));
 }
 
-INSTANTIATE_TEST_SUITE_P(Variants, CaseConversion, ::testing::ValuesIn(all_variants()),
-                         kxtest::FunctionVariantName());
+INSTANTIATE_TEST_SUITE_P(Variants, CaseConversion, ::testing::ValuesIn(all_variants()), kxtest::FunctionVariantName());
 
 }  // namespace

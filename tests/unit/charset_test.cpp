@@ -1,16 +1,20 @@
 // Kx_strspn, Kx_strcspn and strCountInSet in every variant the processor
 // runs, against plain references.
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
-#include "dispatch/string_slots.h"
 #include "korvan.h"
+#include "strings/strings.h"
 #include "support/emulation.h"
 #include "support/guard_page.h"
 #include "support/placement.h"
 #include "support/random_strings.h"
 #include "support/reference.h"
+#include "support/test_seed.h"
 #include "support/variants.h"
 
 namespace {
@@ -96,7 +100,8 @@ TEST_P(SetScan, EdgeCases) {
 // in any chunk.
 TEST_P(SetScan, MatchesReferenceAgainstGuardPage) {
     kxtest::GuardedPages str_pages, set_pages;
-    kxtest::StringMaker maker(777);
+    KXTEST_SEED(seed, 777);
+    kxtest::StringMaker maker(seed);
     const std::string outside = "0123456789-+*/=%&|^~";  // in none of the alphabets
     const unsigned rounds = kxtest::iterations(30000);
     for (unsigned n = 0; n < rounds; ++n) {
@@ -115,7 +120,54 @@ TEST_P(SetScan, MatchesReferenceAgainstGuardPage) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Variants, SetScan, ::testing::ValuesIn(all_variants()),
-                         kxtest::FunctionVariantName());
+// Sets of 1 to 255 distinct bytes, with bytes from 0x80 up, only below or
+// only from 0x80 up, and with repeats; strings of up to 3 KiB made mostly of
+// members or mostly of non-members, so spans and counts run over many
+// blocks and across page boundaries, and strings whose lengths sit around
+// the offsets where a vector variant changes its method (80 and 512 bytes).
+// String and set end right before the guard page or start at any offset of
+// a page.
+TEST_P(SetScan, AnySetOnLongStrings) {
+    kxtest::GuardedPages str_pages(2), set_pages(1);
+    std::mt19937 rng(4242);
+    const size_t switch_lengths[] = {63, 64, 65, 79, 80, 81, 95, 96, 97, 511, 512, 513, 527, 528, 529, 543, 544};
+    const unsigned rounds = kxtest::iterations(4000);
+    for (unsigned n = 0; n < rounds; ++n) {
+        std::vector<unsigned char> all;
+        switch (n % 3) {
+        case 0:
+            for (unsigned b = 1; b < 256; ++b) all.push_back(b);
+            break;
+        case 1:
+            for (unsigned b = 1; b < 128; ++b) all.push_back(b);
+            break;
+        default:
+            for (unsigned b = 128; b < 256; ++b) all.push_back(b);
+        }
+        std::shuffle(all.begin(), all.end(), rng);
+        const size_t size = n % 5 < 2 ? 1 + rng() % 15 : 16 + rng() % (all.size() - 15);
+        std::string set(all.begin(), all.begin() + size);
+        if (n % 4 == 0)  // repeats, some at the end of a chunk
+            for (int r = 0; r < 8; ++r) set.insert(set.begin() + rng() % set.size(), set[rng() % set.size()]);
+        // Outsiders: the rest of the 255 bytes; none when the set has them all.
+        std::vector<unsigned char> outside;
+        for (unsigned b = 1; b < 256; ++b)
+            if (set.find(char(b)) == std::string::npos) outside.push_back(b);
+        const double member_share[] = {1.0, 0.999, 0.99, 0.9, 0.5, 0.01, 0.0};
+        const double share = member_share[n % 7];
+        const size_t length = n % 6 == 0 ? switch_lengths[rng() % std::size(switch_lengths)] : rng() % 3000;
+        std::string str(length, ' ');
+        for (char &c : str) {
+            const bool member = outside.empty() || std::generate_canonical<double, 32>(rng) < share;
+            c = char(member ? set[rng() % set.size()] : outside[rng() % outside.size()]);
+        }
+        const char *s = n % 2 ? str_pages.place_at_end(str) : str_pages.place_at(rng() % 4096, str);
+        const char *t = n % 3 ? set_pages.place_at_end(set) : set_pages.place_at(rng() % (4096 - set.size()), set);
+        ASSERT_EQ(run(s, t), reference(GetParam().which, str, set))
+            << "n=" << n << " set size " << set.size() << " string length " << str.size();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, SetScan, ::testing::ValuesIn(all_variants()), kxtest::FunctionVariantName());
 
 }  // namespace

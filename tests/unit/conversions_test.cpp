@@ -75,6 +75,14 @@ TEST(Conversions, IRandomXRejectsOnlyAboveTheLimit) {
     kx::irandomx(cache, 1, 6, six);
     EXPECT_EQ(limit, 4294967291u);
 
+    // A cleared limit beside its length (a seeding raced by another caller)
+    // is recomputed, not used to reject nearly every word.
+    length = 6;
+    limit = 0;
+    Words torn{{0x12345678u}};
+    EXPECT_EQ(kx::irandomx(cache, 1, 6, torn), int32_t(1 + ((uint64_t(0x12345678u) * 6) >> 32)));
+    EXPECT_EQ(limit, 4294967291u);
+
     // The full range takes one word as it is.
     Words full{{0x9ABCDEF0u}};
     EXPECT_EQ(kx::irandomx(cache, INT32_MIN, INT32_MAX, full), int32_t(0x1ABCDEF0));

@@ -42,8 +42,8 @@ FakeCpu fake(const Processor &p) {
         char b[48] = {};
         std::memcpy(b, p.brand.data(), std::min<size_t>(p.brand.size(), 48));
         for (uint32_t i = 0; i < 3; ++i)
-            c.leaf(0x80000002 + i, {word_at(b + 16 * i), word_at(b + 16 * i + 4),
-                                    word_at(b + 16 * i + 8), word_at(b + 16 * i + 12)});
+            c.leaf(0x80000002 + i,
+                   {word_at(b + 16 * i), word_at(b + 16 * i + 4), word_at(b + 16 * i + 8), word_at(b + 16 * i + 12)});
     }
     return c;
 }
@@ -60,6 +60,10 @@ struct Case {
     std::string name;
 };
 
+// GCC 12, optimising, takes the strings on this table's unwinding path
+// for uninitialised: a false report.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 std::vector<Case> cases() {
     const std::string p4 = right_justified("Intel(R) Pentium(R) 4 CPU 2.40GHz");
     const std::string ryzen = space_padded("AMD Ryzen 7 1800X Eight-Core Processor");
@@ -67,43 +71,89 @@ std::vector<Case> cases() {
     return {
         {"coffee_lake_model_14_ext_9",
          {"GenuineIntel", 0x16, 0x000906EA, "Intel(R) Core(TM) i7-8700K CPU @ 3.70GHz"},
-         1, 6, 158, "Intel(R) Core(TM) i7-8700K CPU @ 3.70GHz Family 06H Model 9EH"},
-        {"pentium4_leading_spaces_kept", {"GenuineIntel", 2, 0x00000F27, p4},
-         1, 15, 2, p4 + " Family 0FH Model 02H"},
+         1,
+         6,
+         158,
+         "Intel(R) Core(TM) i7-8700K CPU @ 3.70GHz Family 06H Model 9EH"},
+        {"pentium4_leading_spaces_kept", {"GenuineIntel", 2, 0x00000F27, p4}, 1, 15, 2, p4 + " Family 0FH Model 02H"},
         {"pentium2_no_extended_leaves",  // leaf 0x80000000 answers leaf 2
          {"GenuineIntel", 2, 0x00000652, "", 0x03020101},
-         1, 6, 5, "GenuineIntel Family 06H Model 05H"},
-        {"zen_family_15_ext_8_trailing_spaces_kept", {"AuthenticAMD", 0xD, 0x00800F11, ryzen},
-         2, 23, 1, ryzen + " Family 17H Model 01H"},
+         1,
+         6,
+         5,
+         "GenuineIntel Family 06H Model 05H"},
+        {"zen_family_15_ext_8_trailing_spaces_kept",
+         {"AuthenticAMD", 0xD, 0x00800F11, ryzen},
+         2,
+         23,
+         1,
+         ryzen + " Family 17H Model 01H"},
         {"athlon64_ext_model",
          {"AuthenticAMD", 1, 0x00020F32, "AMD Athlon(tm) 64 X2 Dual Core Processor 4800+"},
-         2, 15, 35, "AMD Athlon(tm) 64 X2 Dual Core Processor 4800+ Family 0FH Model 23H"},
-        {"via_nano_centaur", {"CentaurHauls", 0xA, 0x000006F2, "VIA Nano processor U2250 (1.6GHz Capable)"},
-         3, 6, 15, "VIA Nano processor U2250 (1.6GHz Capable) Family 06H Model 0FH"},
+         2,
+         15,
+         35,
+         "AMD Athlon(tm) 64 X2 Dual Core Processor 4800+ Family 0FH Model 23H"},
+        {"via_nano_centaur",
+         {"CentaurHauls", 0xA, 0x000006F2, "VIA Nano processor U2250 (1.6GHz Capable)"},
+         3,
+         6,
+         15,
+         "VIA Nano processor U2250 (1.6GHz Capable) Family 06H Model 0FH"},
         // The other identification VIA uses, on an Esther signature.
-        {"via_vendor_string", {"VIA VIA VIA ", 1, 0x000006A9, "VIA Esther processor 1500MHz"},
-         3, 6, 10, "VIA Esther processor 1500MHz Family 06H Model 0AH"},
-        {"cyrix_6x86mx_vendor_then_suffix", {"CyrixInstead", 1, 0x00000600, "", 0},
-         4, 6, 0, "CyrixInstead Family 06H Model 00H"},
+        {"via_vendor_string",
+         {"VIA VIA VIA ", 1, 0x000006A9, "VIA Esther processor 1500MHz"},
+         3,
+         6,
+         10,
+         "VIA Esther processor 1500MHz Family 06H Model 0AH"},
+        {"cyrix_6x86mx_vendor_then_suffix",
+         {"CyrixInstead", 1, 0x00000600, "", 0},
+         4,
+         6,
+         0,
+         "CyrixInstead Family 06H Model 00H"},
         {"nexgen", {"NexGenDriven", 1, 0x00000520, "", 0}, 5, 5, 2, "NexGenDriven Family 05H Model 02H"},
         {"hygon_unknown",
          {"HygonGenuine", 0xD, 0x00900F01, space_padded("Hygon C86 7185 32-core Processor")},
-         0, 24, 0, space_padded("Hygon C86 7185 32-core Processor") + " Family 18H Model 00H"},
+         0,
+         24,
+         0,
+         space_padded("Hygon C86 7185 32-core Processor") + " Family 18H Model 00H"},
         {"transmeta_genu_but_not_intel",
          {"GenuineTMx86", 1, 0x00000543, "Transmeta(tm) Crusoe(tm) Processor TM5800"},
-         0, 5, 4, "Transmeta(tm) Crusoe(tm) Processor TM5800 Family 05H Model 04H"},
+         0,
+         5,
+         4,
+         "Transmeta(tm) Crusoe(tm) Processor TM5800 Family 05H Model 04H"},
         // A hypervisor-style identification: its zero bytes end the text.
-        {"kvm_vendor_with_zeros", {"KVMKVMKVM\0\0\0", 1, 0x000006E8, "", 0x80000001},
-         0, 6, 14, "KVMKVMKVM Family 06H Model 0EH"},
-        {"family_above_255_low_8_bits", {"AuthenticAMD", 1, 0x0FFF0FF0, "", 0x80000001},
-         2, 270, 255, "AuthenticAMD Family 0EH Model FFH"},
-        {"brand_without_zero_loses_48th_char", {"GenuineIntel", 1, 0x00000F27, no_zero},
-         1, 15, 2, std::string(47, 'x') + " Family 0FH Model 02H"},
+        {"kvm_vendor_with_zeros",
+         {"KVMKVMKVM\0\0\0", 1, 0x000006E8, "", 0x80000001},
+         0,
+         6,
+         14,
+         "KVMKVMKVM Family 06H Model 0EH"},
+        {"family_above_255_low_8_bits",
+         {"AuthenticAMD", 1, 0x0FFF0FF0, "", 0x80000001},
+         2,
+         270,
+         255,
+         "AuthenticAMD Family 0EH Model FFH"},
+        {"brand_without_zero_loses_48th_char",
+         {"GenuineIntel", 1, 0x00000F27, no_zero},
+         1,
+         15,
+         2,
+         std::string(47, 'x') + " Family 0FH Model 02H"},
         {"highest_extended_leaf_0x80000003",
          {"GenuineIntel", 1, 0x00000F27, "Intel(R) Pentium(R) 4 CPU", 0x80000003},
-         1, 15, 2, "GenuineIntel Family 0FH Model 02H"},
+         1,
+         15,
+         2,
+         "GenuineIntel Family 0FH Model 02H"},
     };
 }
+#pragma GCC diagnostic pop
 
 TEST(CpuIdentity, FakeProcessorsUnderBothRules) {
     for (const Case &c : cases()) {
@@ -166,8 +216,7 @@ TEST(CpuIdentity, NoCpuidAndHighestLeafZero) {
     const kx::CpuIdentity id64 = kx::identify(leaf0_only.source(), Mode::k64);
     EXPECT_EQ(id64.family, 4);
     EXPECT_EQ(id64.model, 3);
-    EXPECT_STREQ(kx::processor_name(leaf0_only.source(), name, Mode::k64),
-                 "Intel486 DX4 Family 04H Model 03H");
+    EXPECT_STREQ(kx::processor_name(leaf0_only.source(), name, Mode::k64), "Intel486 DX4 Family 04H Model 03H");
 }
 
 TEST(CpuIdentity, CpuTypeSkipsNullPointers) {

@@ -6,10 +6,7 @@
 #include "dispatch/registry.h"
 #include "dispatch/slot.h"
 #include "korvan.h"
-
-namespace kx {
-int32_t load_entry(void *module, uint32_t reason, void *reserved);
-}
+#include "strings/strings.h"
 
 namespace {
 
@@ -30,6 +27,23 @@ TEST(Dispatch, ResolverStoresItsChoiceAndContinuesWithTheArguments) {
     EXPECT_EQ(calls_plain, 0);
 }
 
+// korvan-info binds through the registry: the resolver's choice, stored, and
+// no variant called.
+KX_LEVEL_SLOT(bound_by_view_slot, probe_variants);
+
+TEST(Dispatch, RegistryBindStoresTheChoiceWithoutACall) {
+    const kx::SlotView view = kx::view_of<bound_by_view_slot>("probe");
+    const int before_best = calls_best, before_plain = calls_plain;
+    EXPECT_EQ(view.bound_index(), -1);
+    EXPECT_EQ(view.variant_address(0), reinterpret_cast<const void *>(&best));
+    EXPECT_EQ(view.variant_address(1), reinterpret_cast<const void *>(&plain));
+    view.bind();
+    EXPECT_EQ(view.bound_index(), 0);
+    EXPECT_EQ(bound_by_view_slot.bound(), &best);
+    EXPECT_EQ(calls_best, before_best);
+    EXPECT_EQ(calls_plain, before_plain);
+}
+
 TEST(Dispatch, PickByLevelTakesTheBestVariantTheLevelAllows) {
     using Fn = int (*)();
     static constexpr kx::Variant<Fn> list[] = {
@@ -41,24 +55,48 @@ TEST(Dispatch, PickByLevelTakesTheBestVariantTheLevelAllows) {
     for (const auto &c : cases) EXPECT_EQ(kx::pick_by_level(list, 3, c.level)(), c.expected) << c.level;
 }
 
-// Every level-chosen string slot: SSE4.2 from level 10 up, byte-at-a-time below
-// (so level 9, POPCNT without SSE4.2, takes the byte variant).
-TEST(Dispatch, StringSlotsSplitAtLevelTen) {
-    for (uint32_t s = 0; s < kx::slot_view_count; ++s) {
-        const kx::SlotView &v = kx::slot_views[s];
-        if (v.variant_level(0) < 0) continue;  // chosen by processor features
-        SCOPED_TRACE(v.export_name);
-        ASSERT_EQ(v.variant_count(), 2u);
-        EXPECT_STREQ(v.variant_name(0), "sse4.2");
-        EXPECT_EQ(v.variant_level(0), 10);
-        EXPECT_STREQ(v.variant_name(1), "byte");
-        EXPECT_EQ(v.variant_level(1), 0);
+// What pick_by_level needs of a list, for every level-chosen list: the levels
+// descend, the last variant needs 0, and each level binds the first variant it
+// allows (so none is shadowed by one above it).  A feature-chosen list marks
+// every variant -1.
+template <typename Fn, size_t N>
+void check_level_list(const char *name, const kx::Variant<Fn> (&list)[N]) {
+    SCOPED_TRACE(name);
+    for (size_t i = 0; i + 1 < N; ++i) EXPECT_GT(list[i].level, list[i + 1].level) << list[i].name;
+    EXPECT_EQ(list[N - 1].level, 0) << list[N - 1].name;
+    for (int32_t level = -1; level <= 17; ++level) {
+        size_t first = 0;
+        while (first + 1 < N && level < list[first].level) ++first;
+        EXPECT_EQ(kx::pick_by_level(list, uint32_t(N), level), list[first].fn) << "level " << level;
     }
 }
 
-TEST(LoadEntry, ReportsSuccessForEveryReason) {
-    // Process detach, process attach, thread attach, thread detach.
-    for (uint32_t reason : {0u, 1u, 2u, 3u}) EXPECT_EQ(kx::load_entry(nullptr, reason, nullptr), 1);
+TEST(Dispatch, EveryLevelListGivesPickByLevelWhatItNeeds) {
+#define KX_CHECK_level(name, slot) check_level_list(#name, kx::slot##_variants);
+#define KX_CHECK_features(name, slot)
+#define KX_CHECK(name, slot, choice, ...) KX_CHECK_##choice(name, slot)
+    KX_DISPATCHED_EXPORTS(KX_CHECK)
+#undef KX_CHECK
+}
+
+// The registry has one row per export in the list, in its order, each over the
+// variants its slot holds; a row's variants are all chosen by level or all by
+// features.
+TEST(Dispatch, RegistryFollowsTheList) {
+    const char *const names[] = {
+#define KX_NAME(name, ...) #name,
+        KX_DISPATCHED_EXPORTS(KX_NAME)
+#undef KX_NAME
+    };
+    ASSERT_EQ(kx::slot_view_count, sizeof(names) / sizeof(names[0]));
+    for (uint32_t s = 0; s < kx::slot_view_count; ++s) {
+        const kx::SlotView &v = kx::slot_views[s];
+        EXPECT_STREQ(v.export_name, names[s]);
+        ASSERT_GT(v.variant_count(), 0u) << v.export_name;
+        const bool by_level = v.variant_level(0) >= 0;
+        for (uint32_t i = 0; i < v.variant_count(); ++i)
+            EXPECT_EQ(v.variant_level(i) >= 0, by_level) << v.export_name << " " << v.variant_name(i);
+    }
 }
 
 }  // namespace

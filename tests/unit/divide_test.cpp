@@ -3,8 +3,12 @@
 // divisors, exhaustive sweeps of hard divisors, and the divisor outside the
 // domain.
 #include <gtest/gtest.h>
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <csignal>
@@ -20,6 +24,7 @@
 #include "arith/divide.h"
 #include "korvan.h"
 #include "support/emulation.h"
+#include "support/test_seed.h"
 
 namespace {
 
@@ -51,16 +56,15 @@ uint32_t shift_word(const DivisorU32 &rec) {
 // Counts mismatches and reports the first few, so that a broken divisor does
 // not flood the log.
 class Mismatches {
-public:
+  public:
     template <typename T>
     void check(uint32_t d, T x, T got, T want) {
         if (got == want) return;
-        if (++count_ <= 8)
-            ADD_FAILURE() << "d=" << d << " x=" << x << ": got " << got << ", want " << want;
+        if (++count_ <= 8) ADD_FAILURE() << "d=" << d << " x=" << x << ": got " << got << ", want " << want;
     }
     ~Mismatches() { EXPECT_EQ(count_, 0u) << "mismatching quotients"; }
 
-private:
+  private:
     unsigned count_ = 0;
 };
 
@@ -141,16 +145,11 @@ TEST(DivideFixed, KnownQuotients) {
     const struct {
         uint32_t d, x, q;
     } unsigned_cases[] = {
-        {0xFFFFFFFF, 0xFFFFFFFF, 1},
-        {0xFFFFFFFF, 0xFFFFFFFE, 0},
-        {7, 0xFFFFFFFF, 613566756},
-        {kTwo31, kTwo31, 1},
-        {kTwo31, 0xFFFFFFFF, 1},
-        {kTwo31, kTwo31 - 1, 0},
-        {kTwo31 + 1, 0xFFFFFFFF, 1},
-        {kTwo31 + 1, kTwo31, 0},
-        {1, 0xFFFFFFFF, 0xFFFFFFFF},
-        {3, 0, 0},
+        {0xFFFFFFFF, 0xFFFFFFFF, 1}, {0xFFFFFFFF, 0xFFFFFFFE, 0},
+        {7, 0xFFFFFFFF, 613566756},  {kTwo31, kTwo31, 1},
+        {kTwo31, 0xFFFFFFFF, 1},     {kTwo31, kTwo31 - 1, 0},
+        {kTwo31 + 1, 0xFFFFFFFF, 1}, {kTwo31 + 1, kTwo31, 0},
+        {1, 0xFFFFFFFF, 0xFFFFFFFF}, {3, 0, 0},
     };
     for (const auto &c : unsigned_cases) {
         const DivisorU32 rec = unsigned_record(c.d);
@@ -162,11 +161,10 @@ TEST(DivideFixed, KnownQuotients) {
 // of 2^32 + 1 and 2^32 - 1 (641, 6700417; 3, 5, 17, 257, 65537), decimal
 // favourites and bit patterns.
 std::vector<uint32_t> edge_divisors() {
-    std::vector<uint32_t> out = {1,    2,      3,       5,         6,          7,
-                                 10,   11,     13,      25,        100,        125,
-                                 641,  1000,   6700417, 0x55555555, 0xAAAAAAAA, 0xFFFF,
-                                 0x10001, 1000000007, 0xCCCCCCCD, kTwo31 + 1, 0xFFFFFFFE,
-                                 0xFFFFFFFF};
+    std::vector<uint32_t> out = {1,       2,          3,          5,          6,          7,
+                                 10,      11,         13,         25,         100,        125,
+                                 641,     1000,       6700417,    0x55555555, 0xAAAAAAAA, 0xFFFF,
+                                 0x10001, 1000000007, 0xCCCCCCCD, kTwo31 + 1, 0xFFFFFFFE, 0xFFFFFFFF};
     for (unsigned k = 0; k < 32; ++k) {
         const uint32_t p = 1u << k;
         out.insert(out.end(), {p - 1, p, p + 1});
@@ -179,19 +177,17 @@ std::vector<uint32_t> edge_divisors() {
 
 std::vector<uint32_t> edge_unsigned_dividends(uint32_t d) {
     const uint32_t top = 0xFFFFFFFFu / d * d;  // largest multiple
-    std::vector<uint32_t> out = {0,      1,          2,       d - 1,      d,          d + 1,
-                                 2 * d - 1, 2 * d,   2 * d + 1, 3 * d,    top - 1,    top,
-                                 top + 1, top - d,   top - d + 1, kTwo31 - 1, kTwo31, kTwo31 + 1,
-                                 0xFFFFFFFE, 0xFFFFFFFF};
+    std::vector<uint32_t> out = {0,           1,          2,      d - 1,      d,          d + 1,     2 * d - 1,
+                                 2 * d,       2 * d + 1,  3 * d,  top - 1,    top,        top + 1,   top - d,
+                                 top - d + 1, kTwo31 - 1, kTwo31, kTwo31 + 1, 0xFFFFFFFE, 0xFFFFFFFF};
     for (unsigned k = 0; k < 32; ++k) out.insert(out.end(), {(1u << k) - 1, 1u << k, (1u << k) + 1});
     return out;
 }
 
 std::vector<int32_t> edge_signed_dividends(int32_t divisor) {
     const int64_t d = divisor, m = INT32_MAX / d * d;  // largest positive multiple
-    const int64_t raw[] = {0,     1,         2,             d - 1,         d,         d + 1,
-                           2 * d - 1, 2 * d, 2 * d + 1,     m - 1,         m,         m + 1,
-                           m - d, INT32_MAX, INT32_MAX - 1, INT32_MIN + 1, INT32_MIN, -m - d};
+    const int64_t raw[] = {0,     1, 2,     d - 1, d,         d + 1,         2 * d - 1,     2 * d,     2 * d + 1,
+                           m - 1, m, m + 1, m - d, INT32_MAX, INT32_MAX - 1, INT32_MIN + 1, INT32_MIN, -m - d};
     std::vector<int32_t> out;
     for (int64_t v : raw)
         for (int64_t s : {v, -v, -v - 1, -v + 1})
@@ -220,7 +216,8 @@ int32_t random_dividend(std::mt19937 &rng, int32_t d) {
 }
 
 TEST(DivideFixed, EdgeAndRandomDividendsMatchHardwareDivision) {
-    std::mt19937 rng(641);
+    KXTEST_SEED(seed, 641);
+    std::mt19937 rng(seed);
     const unsigned random_per_divisor = kxtest::iterations(4000);
     Mismatches bad;
     for (uint32_t d : edge_divisors()) {
@@ -244,7 +241,8 @@ TEST(DivideFixed, EdgeAndRandomDividendsMatchHardwareDivision) {
 // Divisors of every magnitude (a random bit length, then random bits), each
 // with edge and random dividends; the record fields stay in their ranges.
 TEST(DivideFixed, RandomDivisorsMatchHardwareDivision) {
-    std::mt19937 rng(2027);
+    KXTEST_SEED(seed, 2027);
+    std::mt19937 rng(seed);
     const unsigned divisors = kxtest::iterations(20000);
     Mismatches bad;
     for (unsigned n = 0; n < divisors; ++n) {
@@ -270,8 +268,7 @@ TEST(DivideFixed, RandomDivisorsMatchHardwareDivision) {
         if (d > 1) {
             ASSERT_GE(uint32_t(s.multiplier), kTwo31 + 1) << d;
         }
-        for (int32_t x : {0, -1, 1, sd, -sd, INT32_MIN, INT32_MAX})
-            bad.check(d, x, dividefixedi32(&s, x), x / sd);
+        for (int32_t x : {0, -1, 1, sd, -sd, INT32_MIN, INT32_MAX}) bad.check(d, x, dividefixedi32(&s, x), x / sd);
         for (unsigned i = 0; i < 200; ++i) {
             const int32_t x = random_dividend(rng, sd);
             bad.check(d, x, dividefixedi32(&s, x), x / sd);
@@ -319,8 +316,7 @@ void sweep_all_dividends(const Rec &rec, Int d) {
     for (int64_t found : wrong) {
         if (found > highest) continue;
         const Int x = Int(found);
-        ADD_FAILURE() << "d=" << d << " x=" << x << ": got " << kx::divide(rec, x) << ", want "
-                      << x / d;
+        ADD_FAILURE() << "d=" << d << " x=" << x << ": got " << kx::divide(rec, x) << ", want " << x / d;
     }
 }
 
@@ -341,6 +337,36 @@ TEST(DivideFixed, EveryDividendForHardDivisors) {
 const unsigned char kPattern[8] = {0x5A, 0xC3, 0x96, 0x3C, 0xA5, 0x69, 0x0F, 0xF0};
 alignas(4) unsigned char g_record[8];
 
+#if defined(_WIN32)
+// Windows: the set-up runs in a death-test child, where a vectored exception
+// handler checks the fault and the record and ends the child with what it saw.
+enum ChildExit { kDivideError = 3, kReturned = 10, kNotDivideError = 11, kRecordWritten = 12 };
+
+LONG CALLBACK check_on_divide_error(EXCEPTION_POINTERS *e) {
+    if (e->ExceptionRecord->ExceptionCode != EXCEPTION_INT_DIVIDE_BY_ZERO) {
+        std::fprintf(stderr, "exception %08lx, not an integer divide error\n", e->ExceptionRecord->ExceptionCode);
+        _exit(kNotDivideError);
+    }
+    if (std::memcmp(g_record, kPattern, sizeof kPattern) != 0) {
+        std::fprintf(stderr, "the record was written before the fault\n");
+        _exit(kRecordWritten);
+    }
+    _exit(kDivideError);
+}
+
+template <typename SetUp>
+void expect_divide_error(SetUp set_up) {
+    EXPECT_EXIT(
+        {
+            std::memcpy(g_record, kPattern, sizeof kPattern);
+            AddVectoredExceptionHandler(1, check_on_divide_error);
+            set_up();
+            std::fprintf(stderr, "the set-up returned\n");
+            _exit(kReturned);
+        },
+        ::testing::ExitedWithCode(kDivideError), "");
+}
+#else
 enum ChildExit { kReturned = 10, kNotDivideError = 11, kRecordWritten = 12 };
 
 void check_on_divide_error(int, siginfo_t *info, void *) {
@@ -377,6 +403,7 @@ void expect_divide_error(SetUp set_up) {
     default: ADD_FAILURE() << "child exited with " << WEXITSTATUS(status);
     }
 }
+#endif
 
 TEST(DivideFixed, DivisorOutsideTheDomainRaisesDivideError) {
     for (int32_t d : {0, -1, -7, INT32_MIN}) {

@@ -31,9 +31,7 @@ inline void PrintTo(const GeneratorPath &p, std::ostream *os) { *os << p.name <<
 inline bool is_sse2(const GeneratorPath &p) { return p.level >= kx::kLevelSse2; }
 
 struct GeneratorPathName {
-    std::string operator()(const ::testing::TestParamInfo<GeneratorPath> &info) const {
-        return info.param.name;
-    }
+    std::string operator()(const ::testing::TestParamInfo<GeneratorPath> &info) const { return info.param.name; }
 };
 
 // Zeroed bytes enough for a Record at any of the offsets 0 to 15.

@@ -17,8 +17,8 @@ using kxtest::FakeCpu;
 
 namespace {
 
-FakeCpu cpu(uint32_t max_leaf, uint32_t ecx1, uint32_t edx1, uint32_t ebx7 = 0,
-            uint32_t ecx_ext1 = 0, uint64_t xcr0 = 0) {
+FakeCpu cpu(uint32_t max_leaf, uint32_t ecx1, uint32_t edx1, uint32_t ebx7 = 0, uint32_t ecx_ext1 = 0,
+            uint64_t xcr0 = 0) {
     FakeCpu c;
     c.leaf(0, {max_leaf, 0x756E6547, 0x6C65746E, 0x49656E69});  // GenuineIntel
     c.leaf(1, {0x600, 0, ecx1, edx1});
@@ -59,7 +59,12 @@ struct Case {
 std::vector<Case> cases() {
     return {
         {"no_cpuid", with(pentium_mmx(), [](FakeCpu &c) { c.has_cpuid = false; }), 0, -1},
-        {"highest_leaf_0", with(pentium3(), [](FakeCpu &c) { c.leaves[{0, 0}].eax = 0; }), 0, -1},
+        {"highest_leaf_0",
+         with(pentium3(),
+              [](FakeCpu &c) {
+                  c.leaves[{0, 0}].eax = 0;
+              }),
+         0, -1},
         {"i486_fpu_only", cpu(1, 0, 0x00000001), 0, -1},
         {"pentium_pro_no_mmx", pentium_pro(), 0, -1},
         {"pentium_mmx", pentium_mmx(), 1, -1},
@@ -80,13 +85,23 @@ std::vector<Case> cases() {
         {"osxsave_without_avx", with(sandy_bridge(), [](FakeCpu &c) { clear_ecx1(c, 28); }), 10, 10},
         {"sandy_bridge_without_aes", with(sandy_bridge(), [](FakeCpu &c) { clear_ecx1(c, 25); }), 11, 11},
         {"sandy_bridge", sandy_bridge(), 12, 12},
-        {"haswell_without_lzcnt", with(haswell(), [](FakeCpu &c) { c.leaves[{0x80000001, 0}].ecx = 0; }), 13, 13},
+        {"haswell_without_lzcnt",
+         with(haswell(),
+              [](FakeCpu &c) {
+                  c.leaves[{0x80000001, 0}].ecx = 0;
+              }),
+         13, 13},
         {"haswell_without_fma", with(haswell(), [](FakeCpu &c) { clear_ecx1(c, 12); }), 13, 13},
         {"haswell", haswell(), 14, 14},
         {"avx512f_xcr0_without_zmm", with(skylake_sp(), [](FakeCpu &c) { c.xcr0 = 0x07; }), 14, 14},
         {"avx512f_xcr0_without_bit6", with(skylake_sp(), [](FakeCpu &c) { c.xcr0 = 0xA7; }), 14, 14},
         {"avx512f_xcr0_without_bit7", with(skylake_sp(), [](FakeCpu &c) { c.xcr0 = 0x67; }), 16, 14},
-        {"avx512f_without_bw", with(skylake_sp(), [](FakeCpu &c) { c.leaves[{7, 0}].ebx &= ~(1u << 30); }), 15, 15},
+        {"avx512f_without_bw",
+         with(skylake_sp(),
+              [](FakeCpu &c) {
+                  c.leaves[{7, 0}].ebx &= ~(1u << 30);
+              }),
+         15, 15},
         {"skylake_sp", skylake_sp(), 16, 16},
     };
 }
@@ -159,7 +174,9 @@ TEST(Level, ProbeLeavesRegistersAsTheyWere) {
     EXPECT_EQ(saved, has_sse);
     // ST0-ST7/MM0-MM7: 10 bytes in each 16-byte slot; then XMM0-XMM7.
     for (int r = 0; r < 8; ++r) EXPECT_EQ(std::memcmp(before + 32 + 16 * r, after + 32 + 16 * r, 10), 0) << "ST" << r;
-    if (has_sse) EXPECT_EQ(std::memcmp(before + 160, after + 160, 128), 0) << "XMM0-XMM7";
+    if (has_sse) {
+        EXPECT_EQ(std::memcmp(before + 160, after + 160, 128), 0) << "XMM0-XMM7";
+    }
 }
 #endif
 

@@ -21,6 +21,11 @@ using kxtest::GeneratorPath;
 constexpr auto kBoth = kx::Paths::kBoth;
 constexpr double kTwo32 = 4294967296.0;
 
+// The published first outputs after seeding from a number, the same on both
+// paths, in both builds and through the exports.
+constexpr kxtest::PublishedStart kPublished = {
+    {602801999u, 3736673711u, 3736996288u}, 0.14035077742300928, 14, {4033523166u, 850839392u, 3343156310u}};
+
 // ---- Reference streams ----------------------------------------------------
 
 struct Reference {
@@ -95,10 +100,10 @@ void expect_stream(Twister &t, const std::vector<uint32_t> &words, size_t start)
         const uint32_t b = words[n];
         SCOPED_TRACE(::testing::Message() << "reference output " << n);
         switch (n % 4) {
-            case 0: ASSERT_EQ(t.bits(), b); break;
-            case 1: ASSERT_EQ(t.real() * kTwo32, double(b)); break;
-            case 2: ASSERT_EQ(t.irandom(-1000, 1000), int32_t(-1000 + ((uint64_t(b) * 2001) >> 32))); break;
-            case 3: ASSERT_EQ(t.irandomx(0, 1023), int32_t(b >> 22)); break;  // a power of two never redraws
+        case 0: ASSERT_EQ(t.bits(), b); break;
+        case 1: ASSERT_EQ(t.real() * kTwo32, double(b)); break;
+        case 2: ASSERT_EQ(t.irandom(-1000, 1000), int32_t(-1000 + ((uint64_t(b) * 2001) >> 32))); break;
+        case 3: ASSERT_EQ(t.irandomx(0, 1023), int32_t(b >> 22)); break;  // a power of two never redraws
         }
     }
 }
@@ -113,9 +118,7 @@ class MersennePath : public ::testing::TestWithParam<GeneratorPath> {
 INSTANTIATE_TEST_SUITE_P(Paths, MersennePath, ::testing::ValuesIn(kxtest::runnable_generator_paths()),
                          kxtest::GeneratorPathName());
 
-TEST(MersenneVectors, FileIsRead) {
-    ASSERT_EQ(references().size(), 11u) << "tests/data/mt19937_vectors.txt";
-}
+TEST(MersenneVectors, FileIsRead) { ASSERT_EQ(references().size(), 11u) << "tests/data/mt19937_vectors.txt"; }
 
 TEST_P(MersennePath, NumberSeedingDeliversReferenceFromOutput37) {
     for (const auto &ref : references()) {
@@ -153,8 +156,7 @@ TEST_P(MersennePath, CountZeroOrBelowReadsNothingAndSeedsFrom19650218) {
 
 TEST_P(MersennePath, PublishedValues) {
     Twister t(level());
-    kxtest::expect_published_start(t, {{602801999u, 3736673711u, 3736996288u}, 0.14035077742300928, 14,
-                                        {4033523166u, 850839392u, 3343156310u}});
+    kxtest::expect_published_start(t, kPublished);
     t.seed(1);
     EXPECT_EQ(t.irandomx(1, 6), 6);
 
@@ -187,6 +189,53 @@ TEST(MersennePaths, AgreeAfterNumberSeedingAndShiftByOneAfterArraySeeding) {
         sse2.seed_array(array);
         scalar.bits();
         for (int n = 0; n < 1300; ++n) ASSERT_EQ(scalar.bits(), sse2.bits()) << array.size() << " at " << n;
+    }
+}
+
+// The SSE2 path's two regeneration forms against the MT19937 transition
+// written out word by word, on states of random words, repeated so the
+// mirrors of one round feed the next, and with the state at both 16-byte
+// positions modulo 32 (the eight-word form loads unaligned).  Each form also
+// leaves old mt[620..623] in the leading mirror and new mt[0..3] in the
+// trailing one.
+TEST(MersenneRegeneration, BothFormsGiveTheTransition) {
+    if (InstructionSet() < kx::kLevelSse2) GTEST_SKIP() << "no SSE2 path here";
+    struct Form {
+        const char *name;
+        decltype(&kx::mersenne_regenerate_sse2) regenerate;
+        bool runs;
+    };
+    const Form forms[] = {{"four words", kx::mersenne_regenerate_sse2, true},
+                          {"eight words", kx::mersenne_regenerate_avx2, InstructionSet() >= kx::kLevelAvx2}};
+    std::mt19937 pick(1997);
+    for (const Form &form : forms) {
+        if (!form.runs) continue;
+        for (uintptr_t shift : {0u, 16u}) {
+            alignas(32) static unsigned char buffer[sizeof(kx::MersenneState) + 32];
+            auto &r = *reinterpret_cast<kx::MersenneState *>(buffer + shift);
+            std::memset(&r, 0, sizeof r);
+            r.upper_mask = kx::kMtUpperMask;
+            r.lower_mask = kx::kMtLowerMask;
+            r.matrix = kx::kMtMatrix;
+            uint32_t mt[kx::kMtWords];
+            for (uint32_t &w : mt) w = pick();
+            std::memcpy(r.mt(), mt, sizeof mt);
+            for (int round = 0; round < 3; ++round) {
+                const std::vector<uint32_t> old(mt + kx::kMtWords - 4, mt + kx::kMtWords);
+                for (uint32_t i = 0; i < kx::kMtWords; ++i) {
+                    const uint32_t y = (mt[i] & kx::kMtUpperMask) | (mt[(i + 1) % kx::kMtWords] & kx::kMtLowerMask);
+                    mt[i] = mt[(i + kx::kMtMiddle) % kx::kMtWords] ^ (y >> 1) ^ (y & 1 ? kx::kMtMatrix : 0);
+                }
+                form.regenerate(r);
+                for (uint32_t i = 0; i < kx::kMtWords; ++i)
+                    ASSERT_EQ(r.mt()[i], mt[i])
+                        << form.name << ", shift " << shift << ", round " << round << ", word " << i;
+                for (uint32_t k = 0; k < 4; ++k) {
+                    EXPECT_EQ(r.leading_mirror()[k], old[k]) << form.name << ", leading mirror " << k;
+                    EXPECT_EQ(r.trailing_mirror()[k], mt[k]) << form.name << ", trailing mirror " << k;
+                }
+            }
+        }
     }
 }
 
@@ -227,7 +276,9 @@ TEST_P(MersennePath, DoubleIsTheWordTimesTwoToTheMinus32) {
         ASSERT_EQ(d * kTwo32, double(w)) << n;
         ASSERT_GE(d, 0.0);
         ASSERT_LE(d, 1.0 - 1.0 / kTwo32);
-        if (n % 7 == 0) ASSERT_EQ(a.bits(), b.bits());
+        if (n % 7 == 0) {
+            ASSERT_EQ(a.bits(), b.bits());
+        }
     }
 }
 
@@ -261,8 +312,8 @@ TEST_P(MersennePath, IntervalEdgesConsumeWhatTheyShould) {
     t.seed(2718);
     twin.seed(2718);
     for (const auto &c : cases) {
-        SCOPED_TRACE(::testing::Message() << (c.op == kIRandom ? "IRandom" : "IRandomX") << "(" << c.min
-                                          << ", " << c.max << ")");
+        SCOPED_TRACE(::testing::Message()
+                     << (c.op == kIRandom ? "IRandom" : "IRandomX") << "(" << c.min << ", " << c.max << ")");
         for (int rep = 0; rep < 50; ++rep) {
             const int32_t got = c.op == kIRandom ? t.irandom(c.min, c.max) : t.irandomx(c.min, c.max);
             if (c.draws == 0) {
@@ -378,24 +429,25 @@ TEST(MersenneBuildPaths, UnseededRecordGivesZeros) {
     }
 }
 
+struct ExportedMersenne {
+    void seed(uint32_t s) { MersenneRandomInitD(s); }
+    uint32_t bits() { return MersenneBRandomD(); }
+    double real() { return MersenneRandomD(); }
+    int32_t irandom(int32_t min, int32_t max) { return MersenneIRandomD(min, max); }
+};
+
 // The exports on the instance, on the path this build and processor take:
 // the SSE2 path at level 4 or more (always in korvan64), else scalar.
 TEST(MersenneExports, PublishedValuesOnThisProcessorsPath) {
     const bool sse2 = InstructionSet() >= kx::kLevelSse2;
-    MersenneRandomInitD(0);
-    EXPECT_EQ(MersenneBRandomD(), 602801999u);
-    EXPECT_EQ(MersenneBRandomD(), 3736673711u);
-    EXPECT_EQ(MersenneBRandomD(), 3736996288u);
-    MersenneRandomInitD(0);
-    EXPECT_EQ(MersenneRandomD(), 0.14035077742300928);
-    MersenneRandomInitD(0);
-    EXPECT_EQ(MersenneIRandomD(0, 99), 14);
+    ExportedMersenne t;
+    kxtest::expect_published_start(t, kPublished);
     MersenneRandomInitD(1);
     EXPECT_EQ(MersenneIRandomXD(1, 6), 6);
     EXPECT_EQ(MersenneIRandomXD(5, 3), INT32_MIN);
     EXPECT_EQ(MersenneIRandomXD(4, 4), 4);
-    EXPECT_EQ(MersenneIRandomD(5, 3), INT32_MIN);  // consumes 850839392
-    EXPECT_EQ(MersenneBRandomD(), 3343156310u);
+    EXPECT_EQ(MersenneIRandomD(5, 3), INT32_MIN);  // consumes the second word
+    EXPECT_EQ(MersenneBRandomD(), kPublished.words_after_1[2]);
 
     const uint32_t array[] = {0x123, 0x234, 0x345, 0x456};
     MersenneRandomInitByArrayD(array, 4);

@@ -16,6 +16,11 @@ using kxtest::GeneratorPath;
 constexpr auto kBoth = kx::Paths::kBoth;
 constexpr double kTwo32 = 4294967296.0;
 
+// The published first outputs, the same on both paths, in both builds and
+// through the exports.
+constexpr kxtest::PublishedStart kPublished = {
+    {1445749771u, 2509506533u, 1448685498u}, 0.3366148497443646, 33, {3672204162u, 2131177473u, 2518281962u}};
+
 // The recurrence as written down, in 64-bit arithmetic.
 struct ReferenceMother {
     uint32_t x[4];  // oldest first
@@ -69,8 +74,7 @@ TEST_P(MotherPath, PublishedValues) {
         EXPECT_EQ(s.x[3], made);
     }
 
-    kxtest::expect_published_start(m, {{1445749771u, 2509506533u, 1448685498u}, 0.3366148497443646, 33,
-                                        {3672204162u, 2131177473u, 2518281962u}});
+    kxtest::expect_published_start(m, kPublished);
 }
 
 // Many seeds, long streams, every output function in a fixed mix.
@@ -86,9 +90,9 @@ TEST_P(MotherPath, FollowsTheReferenceInAnyMixOfCalls) {
         for (int n = 0; n < 1000; ++n) {
             const uint32_t b = ref.step();
             switch (n % 3) {
-                case 0: ASSERT_EQ(m.bits(), b); break;
-                case 1: ASSERT_EQ(m.real() * kTwo32, double(b)); break;
-                case 2: ASSERT_EQ(m.irandom(-7, 7), int32_t(-7 + ((uint64_t(b) * 15) >> 32))); break;
+            case 0: ASSERT_EQ(m.bits(), b); break;
+            case 1: ASSERT_EQ(m.real() * kTwo32, double(b)); break;
+            case 2: ASSERT_EQ(m.irandom(-7, 7), int32_t(-7 + ((uint64_t(b) * 15) >> 32))); break;
             }
         }
         ASSERT_LT(m.state().carry, 0x80000000u);
@@ -192,20 +196,25 @@ TEST(MotherBuildPaths, UnseededRecordGivesZeros) {
     }
 }
 
+struct ExportedMother {
+    void seed(uint32_t s) { MotherRandomInitD(s); }
+    uint32_t bits() { return MotherBRandomD(); }
+    double real() { return MotherRandomD(); }
+    int32_t irandom(int32_t min, int32_t max) { return MotherIRandomD(min, max); }
+};
+
 TEST(MotherExports, PublishedValues) {
-    MotherRandomInitD(0);
-    EXPECT_EQ(MotherBRandomD(), 1445749771u);
-    EXPECT_EQ(MotherBRandomD(), 2509506533u);
-    EXPECT_EQ(MotherBRandomD(), 1448685498u);
-    MotherRandomInitD(0);
-    EXPECT_EQ(MotherRandomD(), 0.3366148497443646);
-    MotherRandomInitD(0);
-    EXPECT_EQ(MotherIRandomD(0, 99), 33);
-    EXPECT_EQ(MotherIRandomD(5, 3), INT32_MIN);  // consumes 1448685498
-    MotherRandomInitD(1);
-    EXPECT_EQ(MotherBRandomD(), 3672204162u);
-    EXPECT_EQ(MotherIRandomD(-1, INT32_MAX), INT32_MIN);
-    EXPECT_EQ(MotherBRandomD(), 2518281962u);
+    ExportedMother m;
+    kxtest::expect_published_start(m, kPublished);
+    // Empty intervals still take their word.
+    m.seed(0);
+    m.bits();
+    m.bits();
+    EXPECT_EQ(m.irandom(5, 3), INT32_MIN);
+    m.seed(1);
+    m.bits();
+    EXPECT_EQ(m.irandom(-1, INT32_MAX), INT32_MIN);
+    EXPECT_EQ(m.bits(), kPublished.words_after_1[2]);
 }
 
 }  // namespace

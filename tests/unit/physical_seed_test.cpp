@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "dispatch/seed_slot.h"
-#include "dispatch/seed_source.h"
+#include "random/seed_slot.h"
+#include "random/seed_source.h"
 #include "korvan.h"
 #include "random/physical_seed.h"
 #include "support/expected_seed.h"
@@ -41,8 +41,7 @@ TEST(SeedSource, BestSourceTheCpuidBitsShow) {
         {"RDSEED alone", processor(7, 0, kTscEdx, kRdseedEbx), 4},
         {"RDRAND alone", processor(0xD, kRdrandEcx, kTscEdx, 0), 3},
         {"RDSEED bit beyond the highest leaf", processor(6, kRdrandEcx, kTscEdx, kRdseedEbx), 3},
-        {"VIA generator present and enabled",
-         processor(1, 0, kTscEdx, 0, 0xC0000004u, kViaPresent | kViaEnabled), 2},
+        {"VIA generator present and enabled", processor(1, 0, kTscEdx, 0, 0xC0000004u, kViaPresent | kViaEnabled), 2},
         {"VIA generator present, not enabled", processor(1, 0, kTscEdx, 0, 0xC0000004u, kViaPresent), 1},
         {"VIA bits without a leaf above 0xC0000000",
          processor(1, 0, kTscEdx, 0, 0xC0000000u, kViaPresent | kViaEnabled), 1},
@@ -183,9 +182,9 @@ TYPED_TEST(InstructionLoop, FailureAfterSomeReadsKeepsTheirWords) {
     EXPECT_EQ(fill<TypeParam>(a, 7, ins), 0);
     EXPECT_EQ(ins.attempts, 22u);
     if (wide) {
-        EXPECT_EQ(a.words, (std::vector<uint32_t>{0x22222222, 0x11111111, 0x44444444, 0x33333333, kUntouched,
-                                                  kUntouched, kUntouched, kUntouched, kUntouched, kUntouched,
-                                                  kUntouched}));
+        EXPECT_EQ(a.words,
+                  (std::vector<uint32_t>{0x22222222, 0x11111111, 0x44444444, 0x33333333, kUntouched, kUntouched,
+                                         kUntouched, kUntouched, kUntouched, kUntouched, kUntouched}));
     } else {
         EXPECT_EQ(a[0], 0x22222222u);
         EXPECT_EQ(a[1], 0x44444444u);
@@ -247,8 +246,7 @@ TEST(ViaStore, CountHandling) {
         SCOPED_TRACE(count);
         SeedArray a(count);
         ScriptedStore store;
-        EXPECT_EQ(kx::fill_from_via(a.data(), count, [&](void *d, uint32_t n) { store(d, n); }),
-                  count < 0 ? 0 : 2);
+        EXPECT_EQ(kx::fill_from_via(a.data(), count, [&](void *d, uint32_t n) { store(d, n); }), count < 0 ? 0 : 2);
         const int32_t even = count > 0 ? count & ~1 : 0;
         size_t call = 0;
         if (even) {
@@ -264,8 +262,8 @@ TEST(ViaStore, CountHandling) {
             EXPECT_NE(store.calls[call].dst, a.data() + even) << "the tail must go through a temporary";
             // The temporary's first word: the bytes stored after the even part.
             const uint8_t b0 = uint8_t(0x40 + 4 * even);
-            EXPECT_EQ(a[size_t(even)], uint32_t(b0) | uint32_t(b0 + 1) << 8 | uint32_t(b0 + 2) << 16 |
-                                           uint32_t(b0 + 3) << 24);
+            EXPECT_EQ(a[size_t(even)],
+                      uint32_t(b0) | uint32_t(b0 + 1) << 8 | uint32_t(b0 + 2) << 16 | uint32_t(b0 + 3) << 24);
             ++call;
         }
         EXPECT_EQ(store.calls.size(), call);
@@ -324,10 +322,12 @@ TEST(PhysicalSeed, RunnableVariantsStayInsideTheArray) {
             seeds[-1] = kUntouched;
             EXPECT_EQ(fn(seeds, count), code);
             EXPECT_EQ(seeds[-1], kUntouched);
-            if (code == 0)
+            if (code == 0) {
                 for (int32_t i = 0; i < count; ++i) EXPECT_EQ(seeds[i], 0u);
-            if (code == 1)
+            }
+            if (code == 1) {
                 for (int32_t i = 2; i < count; ++i) EXPECT_EQ(seeds[i], 0u);
+            }
             if (code >= 2 && count == 33) {
                 // 1056 random bits equal to the untouched pattern by chance: never.
                 int unchanged = 0;

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cpuid.h>
 #include <csignal>
+#if defined(_WIN32)
+#include <windows.h>
+#endif
 #include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -10,6 +13,9 @@
 #include <x86intrin.h>
 
 #include "korvan.h"
+#if defined(_WIN32)
+#include "support/breakpoint_win.h"
+#endif
 
 namespace {
 
@@ -55,11 +61,16 @@ Expected expected() {
     const Regs l0 = cpuid(0);
     const unsigned id_words[3] = {l0.ebx, l0.edx, l0.ecx};
     const std::string id = text_of(id_words, 3);
-    if (id.compare(8, 4, "ntel") == 0) e.vendor = 1;
-    else if (id.compare(8, 4, "cAMD") == 0) e.vendor = 2;
-    else if (id.compare(0, 4, "Cent") == 0 || id.compare(0, 4, "VIA ") == 0) e.vendor = 3;
-    else if (id.compare(0, 4, "Cyri") == 0) e.vendor = 4;
-    else if (id.compare(0, 4, "NexG") == 0) e.vendor = 5;
+    if (id.compare(8, 4, "ntel") == 0)
+        e.vendor = 1;
+    else if (id.compare(8, 4, "cAMD") == 0)
+        e.vendor = 2;
+    else if (id.compare(0, 4, "Cent") == 0 || id.compare(0, 4, "VIA ") == 0)
+        e.vendor = 3;
+    else if (id.compare(0, 4, "Cyri") == 0)
+        e.vendor = 4;
+    else if (id.compare(0, 4, "NexG") == 0)
+        e.vendor = 5;
 #if !defined(__x86_64__)
     if (l0.eax == 0) {
         e.name = "80386 or 80486";
@@ -108,8 +119,7 @@ TEST(Processor, NameAgreesWithCpuid) {
     const char *name = ProcessorName();
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(std::string(name), e.name);
-    EXPECT_EQ(std::string(name).compare(0, e.brand.size(), e.brand), 0)
-        << "the brand text is used unchanged";
+    EXPECT_EQ(std::string(name).compare(0, e.brand.size(), e.brand), 0) << "the brand text is used unchanged";
     EXPECT_LE(std::strlen(name), 68u);
 
     const std::string first = name;
@@ -149,7 +159,9 @@ TEST(Processor, ReadTscIsTheWholeCounter) {
         ASSERT_LE(before, t);
         ASSERT_LE(t, after);
         ASSERT_GT(t, last) << "call " << i;
-        if (before >> 32 == after >> 32) EXPECT_EQ(t >> 32, before >> 32);
+        if (before >> 32 == after >> 32) {
+            EXPECT_EQ(t >> 32, before >> 32);
+        }
         high_seen |= (t >> 32) != 0;
         last = t;
     }
@@ -158,22 +170,53 @@ TEST(Processor, ReadTscIsTheWholeCounter) {
 
 volatile sig_atomic_t traps = 0;
 
+// The breakpoint handler, counting traps: on Windows a vectored handler that
+// steps over the INT3, elsewhere a SIGTRAP handler (the trap already
+// returns past it).
+#if defined(_WIN32)
+LONG CALLBACK on_breakpoint(EXCEPTION_POINTERS *e) {
+    if (!kxtest::step_over_int3(e)) return EXCEPTION_CONTINUE_SEARCH;
+    traps = traps + 1;
+    return EXCEPTION_CONTINUE_EXECUTION;
+}
+struct TrapCounter {
+    void *handler = AddVectoredExceptionHandler(1, on_breakpoint);
+    bool installed() const { return handler != nullptr; }
+    ~TrapCounter() {
+        if (handler) RemoveVectoredExceptionHandler(handler);
+    }
+};
+#else
 void on_trap(int) { traps = traps + 1; }
+struct TrapCounter {
+    struct sigaction old = {};
+    bool ok;
+    TrapCounter() {
+        struct sigaction sa = {};
+        sa.sa_handler = on_trap;
+        sigemptyset(&sa.sa_mask);
+        ok = sigaction(SIGTRAP, &sa, &old) == 0;
+    }
+    bool installed() const { return ok; }
+    ~TrapCounter() {
+        if (ok) sigaction(SIGTRAP, &old, nullptr);
+    }
+};
+#endif
 
 TEST(Processor, DebugBreakReturnsToItsCaller) {
-    struct sigaction sa = {}, old = {};
-    sa.sa_handler = on_trap;
-    sigemptyset(&sa.sa_mask);
-    ASSERT_EQ(sigaction(SIGTRAP, &sa, &old), 0);
     traps = 0;
-    volatile int after = 0;
-    Kx_DebugBreak();
-    after = 1;
-    Kx_DebugBreak();
-    after = after + 1;
-    sigaction(SIGTRAP, &old, nullptr);
+    {
+        TrapCounter counter;
+        ASSERT_TRUE(counter.installed());
+        volatile int after = 0;
+        Kx_DebugBreak();
+        after = 1;
+        Kx_DebugBreak();
+        after = after + 1;
+        EXPECT_EQ(after, 2);
+    }
     EXPECT_EQ(traps, 2);
-    EXPECT_EQ(after, 2);
 }
 
 }  // namespace

@@ -4,19 +4,32 @@
 // in a variant.
 #include <gtest/gtest.h>
 #include <strings.h>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "support/emulation.h"
 #include "support/random_strings.h"
 #include "support/reference.h"
+#include "support/test_seed.h"
 
 namespace {
 
 int sign(int v) { return (v > 0) - (v < 0); }
 
+// msvcrt's strcasecmp (_stricmp) compares the bytes above 0x7F as signed
+// chars, so on Windows plain_stricmp is checked on Linux only.
+#if defined(_WIN32)
+constexpr bool kStrcasecmpIsOracle = false;
+#else
+constexpr bool kStrcasecmpIsOracle = true;
+#endif
+
 TEST(PlainReferences, AgreeWithTheCLibrary) {
-    kxtest::StringMaker maker(31);
+    if (!kStrcasecmpIsOracle)
+        std::printf("plain_stricmp not compared: msvcrt's strcasecmp orders bytes above 0x7F as signed\n");
+    KXTEST_SEED(seed, 31);
+    kxtest::StringMaker maker(seed);
     const unsigned rounds = kxtest::iterations(20000);
     for (unsigned n = 0; n < rounds; ++n) {
         const std::string &alpha = maker.alphabet();
@@ -25,7 +38,9 @@ TEST(PlainReferences, AgreeWithTheCLibrary) {
         const char *x = a.c_str(), *y = b.c_str();
         SCOPED_TRACE("a=" + a + " b=" + b);
         ASSERT_EQ(sign(kxtest::plain_strcmp(x, y)), sign(std::strcmp(x, y)));
-        ASSERT_EQ(sign(kxtest::plain_stricmp(x, y)), sign(strcasecmp(x, y)));
+        if (kStrcasecmpIsOracle) {
+            ASSERT_EQ(sign(kxtest::plain_stricmp(x, y)), sign(strcasecmp(x, y)));
+        }
         const char *found = std::strstr(x, y);
         ASSERT_EQ(kxtest::plain_strstr(x, y), found ? size_t(found - x) : kxtest::kNotFound);
         ASSERT_EQ(kxtest::plain_strspn(x, y), std::strspn(x, y));
@@ -57,7 +72,8 @@ TEST(PlainReferences, ExactValues) {
         EXPECT_EQ(kxtest::plain_utf8_count(s.c_str()), c < 0x80 || c > 0xBF ? 1u : 0u) << c;
     }
     size_t chars = 0;
-    kxtest::StringMaker maker(3);
+    KXTEST_SEED(seed, 3);
+    kxtest::StringMaker maker(seed);
     for (int n = 0; n < 200; ++n) {
         const std::string s = maker.make_utf8(30, chars);
         ASSERT_EQ(kxtest::plain_utf8_count(s.c_str()), chars);

@@ -2,8 +2,12 @@
 // infinities; the status flags they leave, the trap when invalid is
 // unmasked; and which control register each build obeys.
 #include <gtest/gtest.h>
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cfenv>
 #include <cmath>
@@ -15,29 +19,15 @@
 
 #include "korvan.h"
 #include "support/emulation.h"
+#include "support/fp_control.h"
+#include "support/test_seed.h"
 
 namespace {
 
-constexpr bool kX87Build = sizeof(void *) == 4;
+using namespace kxtest;
 constexpr int32_t kIndefinite = INT32_MIN;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
-
-uint16_t x87_control() {
-    uint16_t cw;
-    asm volatile("fnstcw %0" : "=m"(cw));
-    return cw;
-}
-void set_x87_control(uint16_t cw) { asm volatile("fldcw %0" : : "m"(cw) : "memory"); }
-
-// The 32-bit tests run on processors without SSE, where MXCSR does not exist.
-bool has_mxcsr() { return !kX87Build || InstructionSet() >= 3; }
-uint32_t mxcsr() {
-    uint32_t v;
-    asm volatile("stmxcsr %0" : "=m"(v));
-    return v;
-}
-void set_mxcsr(uint32_t v) { asm volatile("ldmxcsr %0" : : "m"(v) : "memory"); }
 
 // Rounding-control field values, the same in both registers.
 enum Rc : uint32_t { kNearest = 0, kDown = 1, kUp = 2, kTowardZero = 3 };
@@ -46,7 +36,7 @@ uint32_t with_sse_rc(uint32_t csr, Rc rc) { return (csr & ~0x6000u) | rc << 13; 
 
 // Every test leaves both control registers and the flags as it found them.
 class Rounding : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         cw_ = x87_control();
         if (has_mxcsr()) csr_ = mxcsr();
@@ -58,7 +48,7 @@ protected:
         feclearexcept(FE_ALL_EXCEPT);
     }
 
-private:
+  private:
     uint16_t cw_ = 0;
     uint32_t csr_ = 0;
 };
@@ -143,7 +133,8 @@ TEST_F(Rounding, FloatInEveryMode) {
 
 // Against the C library's rounding to integer in the same mode.
 TEST_F(Rounding, RandomValuesMatchNearbyint) {
-    std::mt19937_64 rng(3);
+    KXTEST_SEED(seed, 3);
+    std::mt19937_64 rng(seed);
     std::uniform_real_distribution<double> wide(-2.2e9, 2.2e9), narrow(-8.0, 8.0);
     auto expected = [](double x) {
         const double r = std::nearbyint(x);
@@ -181,6 +172,38 @@ TEST_F(Rounding, StatusFlagsAreLeftSet) {
 // With the invalid exception unmasked the conversion traps instead of
 // giving the indefinite value; the x87 unit defers the trap to the next
 // waiting instruction.  QEMU does not deliver these traps.
+#if defined(_WIN32)
+// Windows: each conversion in a death-test child, where a vectored exception
+// handler names what arrived (korvan32's x87 trap is an invalid operation,
+// korvan64's SSE trap the multiple-traps status).
+enum TrapExit { kTrapped = 3, kOtherException = 4 };
+
+LONG CALLBACK on_float_trap(EXCEPTION_POINTERS *e) {
+    const DWORD code = e->ExceptionRecord->ExceptionCode;
+    if (code == EXCEPTION_FLT_INVALID_OPERATION || code == STATUS_FLOAT_MULTIPLE_TRAPS) _exit(kTrapped);
+    std::fprintf(stderr, "exception %08lx\n", code);
+    _exit(kOtherException);
+}
+
+TEST_F(Rounding, UnmaskedInvalidTraps) {
+    for (bool single : {false, true}) {
+        SCOPED_TRACE(single ? "RoundF" : "RoundD");
+        EXPECT_EXIT(
+            {
+                AddVectoredExceptionHandler(1, on_float_trap);
+                if (kX87Build)
+                    set_x87_control(uint16_t(x87_control() & ~1u));  // IM
+                else
+                    set_mxcsr(mxcsr() & ~0x80u);  // IM
+                volatile int32_t r = single ? RoundF(float(kNaN)) : RoundD(kNaN);
+                asm volatile("fwait" ::: "memory");
+                (void)r;
+                _exit(0);
+            },
+            ::testing::ExitedWithCode(kTrapped), "");
+    }
+}
+#else
 TEST_F(Rounding, UnmaskedInvalidTraps) {
     if (kxtest::emulated_cpu() || kxtest::instrumented())
         GTEST_SKIP() << "no floating-point traps under QEMU or valgrind";
@@ -201,6 +224,7 @@ TEST_F(Rounding, UnmaskedInvalidTraps) {
             << (single ? "RoundF" : "RoundD") << ", status " << status;
     }
 }
+#endif
 
 // korvan32 obeys only the x87 control word, korvan64 only MXCSR.
 TEST_F(Rounding, OnlyKorvan32ObeysTheX87ControlWord) {

@@ -1,8 +1,9 @@
 // SFMT-11213 alone and combined: the published streams, the library's own
-// reference values, both forms on records at every misalignment, the
+// reference values, both paths on records at every misalignment, the
 // regeneration boundaries, the array seeding and the interval edges.
 #include <gtest/gtest.h>
 #include <stdint.h>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -12,10 +13,13 @@
 #include "random/sfmt.h"
 #include "support/emulation.h"
 #include "support/guard_page.h"
+#include "unit/generator_paths.h"
 
 namespace {
 
-using kx::SfmtPath;
+using kxtest::GeneratorPath;
+constexpr auto kBoth = kx::Paths::kBoth;
+constexpr uint32_t kBlock = kx::kSfmtBlockBytes;
 
 // The published SFMT-11213 (init_gen_rand, gen_rand32, gen_rand64), written
 // with 64-bit halves of each element as its authors' plain C code does.
@@ -87,211 +91,239 @@ struct Mother {
     }
 };
 
-// A caller's block at a chosen distance past a 16-byte boundary.
-class Block {
+// A caller's block at a chosen distance past a 16-byte boundary, driven
+// through the core operations on the path its seeding's level picks.
+class Sfmt {
   public:
-    explicit Block(size_t misalign = 0) : storage_(kx::kSfmtBlockBytes + 32, 0) {
+    explicit Sfmt(int32_t level, size_t misalign = 0) : level_(level), storage_(kBlock + 32, 0) {
         const uintptr_t base = (reinterpret_cast<uintptr_t>(storage_.data()) + 15) & ~uintptr_t(15);
         block_ = reinterpret_cast<uint8_t *>(base) + misalign;
     }
     void *get() const { return block_; }
     kx::SfmtRecord &record() const { return kx::sfmt_record(block_); }
 
+    void seed(uint32_t s, int32_t combine) { ASSERT_TRUE(kx::sfmt_seed<kBoth>(block_, kBlock, s, combine, level_)); }
+    void seed_array(const uint32_t *seeds, int32_t count, int32_t combine) {
+        ASSERT_TRUE(kx::sfmt_seed_by_array<kBoth>(block_, kBlock, seeds, count, combine, level_));
+    }
+    uint32_t bits() { return kx::sfmt_next<kBoth>(block_); }
+    double real() { return kx::sfmt_double<kBoth>(block_); }
+    int32_t irandom(int32_t min, int32_t max) { return kx::sfmt_irandom<kBoth>(block_, min, max); }
+    int32_t irandomx(int32_t min, int32_t max) { return kx::sfmt_irandomx<kBoth>(block_, min, max); }
+
   private:
+    int32_t level_;
     std::vector<uint8_t> storage_;
     uint8_t *block_;
 };
 
-// The forms this processor can run.
-std::vector<SfmtPath> paths() {
-    std::vector<SfmtPath> p = {SfmtPath::kScalar};
-    if (InstructionSet() >= 4) p.push_back(SfmtPath::kSse2);
-    return p;
-}
-const char *name(SfmtPath p) { return p == SfmtPath::kScalar ? "scalar" : "sse2"; }
+// The same operations on the library-owned instance.
+struct SfmtExports {
+    void seed(uint32_t s, int32_t combine) { SFMTgenRandomInitD(s, combine); }
+    void seed_array(const uint32_t *seeds, int32_t count, int32_t combine) {
+        SFMTgenRandomInitByArrayD(seeds, count, combine);
+    }
+    uint32_t bits() { return SFMTgenBRandomD(); }
+    double real() { return SFMTgenRandomD(); }
+    int32_t irandom(int32_t min, int32_t max) { return SFMTgenIRandomD(min, max); }
+    int32_t irandomx(int32_t min, int32_t max) { return SFMTgenIRandomXD(min, max); }
+};
+
+// A record on the build's own paths, seeded as the exports seed theirs.
+class BuildSfmt : public Sfmt {
+  public:
+    explicit BuildSfmt(size_t misalign = 0) : Sfmt(kx::seeding_level(), misalign) {}
+};
 
 double unit52(uint64_t v) { return double(v >> 12) * 0x1p-52; }
+
+class SfmtGenPath : public ::testing::TestWithParam<GeneratorPath> {
+  protected:
+    int32_t level() const { return GetParam().level; }
+};
+
+INSTANTIATE_TEST_SUITE_P(Paths, SfmtGenPath, ::testing::ValuesIn(kxtest::runnable_generator_paths()),
+                         kxtest::GeneratorPathName());
 
 TEST(Sfmt, PublishedReferenceValues) {
     PublishedSfmt a(1234), b(4321);
     for (uint32_t v : {553293926u, 698755237u, 2442073441u, 4209880924u, 1764362329u}) EXPECT_EQ(a.next32(), v);
-    for (uint64_t v : {13610699029048603287ull, 2139471239080732957ull, 415865048097390128ull,
-                       7432795050428992553ull})
+    for (uint64_t v : {13610699029048603287ull, 2139471239080732957ull, 415865048097390128ull, 7432795050428992553ull})
         EXPECT_EQ(b.next64(), v);
 }
 
 // Alone, seeding from a number gives the published streams, over many
-// regenerations, on both forms and at every misalignment.
-TEST(Sfmt, AloneMatchesThePublishedGenerator) {
-    const unsigned outputs = kxtest::iterations(352 * 12);
-    for (SfmtPath path : paths())
-        for (size_t misalign = 0; misalign < 16; ++misalign)
-            for (uint32_t seed : {0u, 1234u, 4321u, 0xFFFFFFFFu}) {
-                SCOPED_TRACE(::testing::Message() << name(path) << ", +" << misalign << ", seed " << seed);
-                Block blk(misalign);
-                ASSERT_TRUE(kx::sfmt_seed(blk.get(), kx::kSfmtBlockBytes, seed, 0, path));
-                PublishedSfmt ref(seed);
-                for (unsigned n = 0; n < outputs; ++n) ASSERT_EQ(kx::sfmt_next(blk.get(), path), ref.next32()) << n;
-                kx::sfmt_seed(blk.get(), kx::kSfmtBlockBytes, seed, 0, path);
-                PublishedSfmt ref64(seed);
-                for (unsigned n = 0; n < outputs / 2; ++n)
-                    ASSERT_EQ(kx::sfmt_double(blk.get(), path), unit52(ref64.next64())) << n;
-            }
-    SFMTgenRandomInitD(1234, 0);
-    PublishedSfmt ref(1234);
-    for (int n = 0; n < 1000; ++n) ASSERT_EQ(SFMTgenBRandomD(), ref.next32());
-    SFMTgenRandomInitD(4321, 0);
-    PublishedSfmt ref64(4321);
-    for (int n = 0; n < 1000; ++n) ASSERT_EQ(SFMTgenRandomD(), unit52(ref64.next64()));
+// regenerations and at every misalignment.
+template <typename Gen>
+void expect_published_streams(Gen &g, uint32_t seed, unsigned outputs) {
+    g.seed(seed, 0);
+    PublishedSfmt ref(seed);
+    for (unsigned n = 0; n < outputs; ++n) ASSERT_EQ(g.bits(), ref.next32()) << n;
+    g.seed(seed, 0);
+    PublishedSfmt ref64(seed);
+    for (unsigned n = 0; n < outputs / 2; ++n) ASSERT_EQ(g.real(), unit52(ref64.next64())) << n;
 }
 
-// The values that pin the combined generator and the array seeding, through
-// the exports and through both forms.
-TEST(Sfmt, LibraryReferenceValues) {
-    struct Case {
-        const char *what;
-        std::function<void(void *, SfmtPath)> seed;
-        std::function<double(void *, SfmtPath)> draw;
-        std::vector<double> expected;
-    };
-    const uint32_t array[4] = {1, 2, 3, 4};
-    auto words = [](void *b, SfmtPath p) { return double(kx::sfmt_next(b, p)); };
-    auto doubles = [](void *b, SfmtPath p) { return kx::sfmt_double(b, p); };
-    auto number = [](uint32_t s, int32_t c) {
-        return [=](void *b, SfmtPath p) { kx::sfmt_seed(b, kx::kSfmtBlockBytes, s, c, p); };
-    };
-    auto by_array = [&](int32_t c) {
-        return [=, &array](void *b, SfmtPath p) { kx::sfmt_seed_by_array(b, kx::kSfmtBlockBytes, array, 4, c, p); };
-    };
-    const Case cases[] = {
-        {"number 1 alone", number(1, 0), words, {0xB1B9B8A1, 0x46CB4975, 0xF0017B2D, 0x27372987}},
-        {"number 1 combined", number(1, 1), words, {0x7E594865, 0x04BAEA83, 0xFCF81834, 0x86A3B835}},
-        {"number 0 alone, doubles", number(0, 0), doubles, {0.9672393217816584, 0.07278474140912872, 0.2900006428745825}},
-        {"number 0 combined, doubles", number(0, 1), doubles,
-         {0.7559946626314129, 0.5462124916140061, 0.35644845329130614}},
-        {"array alone", by_array(0), words, {0x77C3DE4E, 0x21BEF819, 0xA8BCDDD3}},
-        {"array combined", by_array(1), words, {0xAC6A47D2, 0x0D6D4787, 0xDE02F492}},
-        {"IRandom(1, 6)", number(1, 0), [](void *b, SfmtPath p) { return double(kx::sfmt_irandom(b, 1, 6, p)); },
-         {5, 2, 6, 1, 1, 1}},
-        {"IRandomX(1, 6)", number(1, 0), [](void *b, SfmtPath p) { return double(kx::sfmt_irandomx(b, 1, 6, p)); },
-         {5, 2, 6, 1, 1, 1}},
-    };
-    for (const Case &c : cases)
-        for (SfmtPath path : paths()) {
-            SCOPED_TRACE(::testing::Message() << c.what << ", " << name(path));
-            Block blk(7);
-            c.seed(blk.get(), path);
-            for (double v : c.expected) EXPECT_EQ(c.draw(blk.get(), path), v);
+TEST_P(SfmtGenPath, AloneMatchesThePublishedGenerator) {
+    const unsigned outputs = kxtest::iterations(352 * 12);
+    for (size_t misalign = 0; misalign < 16; ++misalign)
+        for (uint32_t seed : {0u, 1234u, 4321u, 0xFFFFFFFFu}) {
+            SCOPED_TRACE(::testing::Message() << "+" << misalign << ", seed " << seed);
+            Sfmt g(level(), misalign);
+            expect_published_streams(g, seed, outputs);
         }
+}
 
-    SFMTgenRandomInitD(1, 1);
-    for (uint32_t v : {0x7E594865u, 0x04BAEA83u, 0xFCF81834u, 0x86A3B835u}) EXPECT_EQ(SFMTgenBRandomD(), v);
-    SFMTgenRandomInitD(0, 1);
-    for (double v : {0.7559946626314129, 0.5462124916140061, 0.35644845329130614}) EXPECT_EQ(SFMTgenRandomD(), v);
-    SFMTgenRandomInitByArrayD(array, 4, 1);
-    for (uint32_t v : {0xAC6A47D2u, 0x0D6D4787u, 0xDE02F492u}) EXPECT_EQ(SFMTgenBRandomD(), v);
-    SFMTgenRandomInitD(1, 0);
-    for (int32_t v : {5, 2, 6, 1, 1, 1}) EXPECT_EQ(SFMTgenIRandomD(1, 6), v);
-    SFMTgenRandomInitD(1, 0);
-    for (int32_t v : {5, 2, 6, 1, 1, 1}) EXPECT_EQ(SFMTgenIRandomXD(1, 6), v);
+TEST(SfmtExports, AloneMatchesThePublishedGenerator) {
+    SfmtExports g;
+    for (uint32_t seed : {1234u, 4321u}) expect_published_streams(g, seed, 2000);
+}
+
+// The values that pin the combined generator and the array seeding, written
+// once and checked on every path and through the exports.
+template <typename Gen>
+void expect_library_reference_values(Gen &g) {
+    const uint32_t array[4] = {1, 2, 3, 4};
+    const struct {
+        const char *what;
+        std::function<void(Gen &)> seed;
+        std::function<double(Gen &)> draw;
+        std::vector<double> expected;
+    } cases[] = {
+        {"number 1 alone",
+         [](Gen &g) { g.seed(1, 0); },
+         [](Gen &g) { return double(g.bits()); },
+         {0xB1B9B8A1, 0x46CB4975, 0xF0017B2D, 0x27372987}},
+        {"number 1 combined",
+         [](Gen &g) { g.seed(1, 1); },
+         [](Gen &g) { return double(g.bits()); },
+         {0x7E594865, 0x04BAEA83, 0xFCF81834, 0x86A3B835}},
+        {"number 0 alone, doubles",
+         [](Gen &g) { g.seed(0, 0); },
+         [](Gen &g) { return g.real(); },
+         {0.9672393217816584, 0.07278474140912872, 0.2900006428745825}},
+        {"number 0 combined, doubles",
+         [](Gen &g) { g.seed(0, 1); },
+         [](Gen &g) { return g.real(); },
+         {0.7559946626314129, 0.5462124916140061, 0.35644845329130614}},
+        {"array alone",
+         [&](Gen &g) { g.seed_array(array, 4, 0); },
+         [](Gen &g) { return double(g.bits()); },
+         {0x77C3DE4E, 0x21BEF819, 0xA8BCDDD3}},
+        {"array combined",
+         [&](Gen &g) { g.seed_array(array, 4, 1); },
+         [](Gen &g) { return double(g.bits()); },
+         {0xAC6A47D2, 0x0D6D4787, 0xDE02F492}},
+        {"IRandom(1, 6)",
+         [](Gen &g) { g.seed(1, 0); },
+         [](Gen &g) { return double(g.irandom(1, 6)); },
+         {5, 2, 6, 1, 1, 1}},
+        {"IRandomX(1, 6)",
+         [](Gen &g) { g.seed(1, 0); },
+         [](Gen &g) { return double(g.irandomx(1, 6)); },
+         {5, 2, 6, 1, 1, 1}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.seed(g);
+        for (double v : c.expected) EXPECT_EQ(c.draw(g), v);
+    }
+}
+
+TEST_P(SfmtGenPath, LibraryReferenceValues) {
+    Sfmt g(level(), 7);
+    expect_library_reference_values(g);
+}
+
+TEST(SfmtExports, LibraryReferenceValues) {
+    SfmtExports g;
+    expect_library_reference_values(g);
 }
 
 // Combined, every word is the alone word plus the Mother stream seeded from
 // the five values after the state, one step in: across regenerations too.
-TEST(Sfmt, CombinedAddsTheMotherStream) {
-    for (SfmtPath path : paths())
-        for (uint32_t seed : {0u, 77u}) {
-            SCOPED_TRACE(::testing::Message() << name(path) << ", seed " << seed);
-            uint32_t v = seed;
-            for (uint32_t i = 1; i < 352; ++i) v = 1812433253u * (v ^ (v >> 30)) + i;
-            uint32_t next[5];
-            for (uint32_t i = 0; i < 5; ++i) next[i] = v = 1812433253u * (v ^ (v >> 30)) + 352 + i;
-            Mother m{{next[3], next[2], next[1], next[0]}, next[4]};
-            m.step();
-            Block alone(3), combined(11);
-            kx::sfmt_seed(alone.get(), kx::kSfmtBlockBytes, seed, 0, path);
-            kx::sfmt_seed(combined.get(), kx::kSfmtBlockBytes, seed, 1, path);
-            for (unsigned n = 0; n <= kxtest::iterations(352 * 3); ++n)
-                ASSERT_EQ(kx::sfmt_next(combined.get(), path), kx::sfmt_next(alone.get(), path) + m.step()) << n;
+TEST_P(SfmtGenPath, CombinedAddsTheMotherStream) {
+    for (uint32_t seed : {0u, 77u}) {
+        SCOPED_TRACE(::testing::Message() << "seed " << seed);
+        uint32_t v = seed;
+        for (uint32_t i = 1; i < 352; ++i) v = 1812433253u * (v ^ (v >> 30)) + i;
+        uint32_t next[5];
+        for (uint32_t i = 0; i < 5; ++i) next[i] = v = 1812433253u * (v ^ (v >> 30)) + 352 + i;
+        Mother m{{next[3], next[2], next[1], next[0]}, next[4]};
+        m.step();
+        Sfmt alone(level(), 3), combined(level(), 11);
+        alone.seed(seed, 0);
+        combined.seed(seed, 1);
+        for (unsigned n = 0; n <= kxtest::iterations(352 * 3); ++n)
+            ASSERT_EQ(combined.bits(), alone.bits() + m.step()) << n;
 
-            // One Mother step per double, with x(n-1) in the upper half and
-            // the carry's halves swapped in the lower half.
-            kx::SfmtRecord &r = combined.record();
-            for (int n = 0; n < 5; ++n) {
-                const uint32_t lo = r.w[r.position / 4], hi = r.w[r.position / 4 + 1];
-                const uint32_t rot16 = m.carry << 16 | m.carry >> 16;
-                const uint64_t expected = (lo | uint64_t(hi) << 32) + (uint64_t(m.x[3]) << 32) + rot16;
-                m.step();
-                EXPECT_EQ(kx::sfmt_double(combined.get(), path), unit52(expected)) << n;
-                EXPECT_EQ(r.newest, m.x[3]);
-                EXPECT_EQ(r.carry, m.carry);
-            }
+        // One Mother step per double, with x(n-1) in the upper half and
+        // the carry's halves swapped in the lower half.
+        kx::SfmtRecord &r = combined.record();
+        for (int n = 0; n < 5; ++n) {
+            const uint32_t lo = r.w[r.position / 4], hi = r.w[r.position / 4 + 1];
+            const uint32_t rot16 = m.carry << 16 | m.carry >> 16;
+            const uint64_t expected = (lo | uint64_t(hi) << 32) + (uint64_t(m.x[3]) << 32) + rot16;
+            m.step();
+            EXPECT_EQ(combined.real(), unit52(expected)) << n;
+            EXPECT_EQ(r.newest, m.x[3]);
+            EXPECT_EQ(r.carry, m.carry);
         }
+    }
 }
 
-// Both forms, both builds and the exports draw one stream in any mix of
-// calls; a random mix crosses the regeneration at every offset.
-TEST(Sfmt, FormsAgreeOnAnyMixOfCalls) {
+// Both paths and the exports draw one stream in any mix of calls; a random
+// mix crosses the regeneration at every offset.
+TEST(SfmtPaths, AgreeOnAnyMixOfCalls) {
     std::mt19937 rng(5);
-    const std::vector<SfmtPath> forms = paths();
+    const std::vector<GeneratorPath> paths = kxtest::runnable_generator_paths();
     for (int32_t combine : {0, 1})
         for (int round = 0; round < 4; ++round) {
             SCOPED_TRACE(::testing::Message() << "combine " << combine << ", round " << round);
             const uint32_t seed = rng();
-            std::vector<Block> blocks;
-            for (size_t i = 0; i < forms.size(); ++i) blocks.emplace_back(rng() % 16);
-            for (size_t i = 0; i < forms.size(); ++i)
-                kx::sfmt_seed(blocks[i].get(), kx::kSfmtBlockBytes, seed, combine, forms[i]);
-            SFMTgenRandomInitD(seed, combine);
+            std::vector<Sfmt> gens;
+            gens.reserve(paths.size());
+            for (const GeneratorPath &p : paths) gens.emplace_back(p.level, rng() % 16);
+            for (Sfmt &g : gens) g.seed(seed, combine);
+            SfmtExports exports;
+            exports.seed(seed, combine);
             for (unsigned n = 0; n < kxtest::iterations(3000); ++n) {
                 const unsigned op = rng() % 4;
                 const int32_t lo = int32_t(rng()), hi = int32_t(rng());
-                auto call = [&](const std::function<double(void *, SfmtPath)> &f, SfmtPath path, void *b) {
-                    return f(b, path);
+                auto draw = [&](auto &g) {
+                    switch (op) {
+                    case 0: return double(g.bits());
+                    case 1: return g.real();
+                    case 2: return double(g.irandom(lo, hi));
+                    default: return double(g.irandomx(0, hi & 0xFFF));
+                    }
                 };
-                std::function<double(void *, SfmtPath)> f;
-                double exported;
-                switch (op) {
-                case 0:
-                    f = [](void *b, SfmtPath p) { return double(kx::sfmt_next(b, p)); };
-                    exported = SFMTgenBRandomD();
-                    break;
-                case 1:
-                    f = [](void *b, SfmtPath p) { return kx::sfmt_double(b, p); };
-                    exported = SFMTgenRandomD();
-                    break;
-                case 2:
-                    f = [=](void *b, SfmtPath p) { return double(kx::sfmt_irandom(b, lo, hi, p)); };
-                    exported = SFMTgenIRandomD(lo, hi);
-                    break;
-                default:
-                    f = [=](void *b, SfmtPath p) { return double(kx::sfmt_irandomx(b, 0, hi & 0xFFF, p)); };
-                    exported = SFMTgenIRandomXD(0, hi & 0xFFF);
-                    break;
-                }
-                for (size_t i = 0; i < forms.size(); ++i)
-                    ASSERT_EQ(call(f, forms[i], blocks[i].get()), exported) << name(forms[i]) << ", call " << n;
+                const double expected = draw(exports);
+                for (size_t i = 0; i < gens.size(); ++i)
+                    ASSERT_EQ(draw(gens[i]), expected) << paths[i].name << ", call " << n;
             }
         }
 }
 
 TEST(Sfmt, RecordPlacement) {
     for (size_t misalign = 0; misalign < 16; ++misalign) {
-        Block blk(misalign);
-        auto *block = static_cast<uint8_t *>(blk.get());
-        auto *fields = reinterpret_cast<uint8_t *>(&blk.record());
+        BuildSfmt g(misalign);
+        auto *block = static_cast<uint8_t *>(g.get());
+        auto *fields = reinterpret_cast<uint8_t *>(&g.record());
         EXPECT_EQ(reinterpret_cast<uintptr_t>(fields) % 16, 0u);
         EXPECT_GE(fields, block);
-        EXPECT_LE(fields + sizeof(kx::SfmtRecord), block + kx::kSfmtBlockBytes);
-        EXPECT_EQ(reinterpret_cast<uintptr_t>(blk.record().w) % 16, 0u);
-        if (misalign == 0) EXPECT_EQ(reinterpret_cast<uint8_t *>(blk.record().w + 352), block + 1536);
+        EXPECT_LE(fields + sizeof(kx::SfmtRecord), block + kBlock);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(g.record().w) % 16, 0u);
+        if (misalign == 0) {
+            EXPECT_EQ(reinterpret_cast<uint8_t *>(g.record().w + 352), block + 1536);
+        }
     }
     // The whole block is written by nothing but the record.
-    std::vector<uint8_t> guard(kx::kSfmtBlockBytes + 64, 0xA5);
+    std::vector<uint8_t> guard(kBlock + 64, 0xA5);
     for (size_t misalign = 0; misalign < 16; ++misalign) {
         std::fill(guard.begin(), guard.end(), 0xA5);
         uint8_t *block = guard.data() + 16 + misalign;
-        kx::sfmt_seed(block, kx::kSfmtBlockBytes, 9, 1);
+        kx::sfmt_seed(block, kBlock, 9, 1, kx::seeding_level());
         for (int n = 0; n < 400; ++n) kx::sfmt_double(block);
         const uint8_t *lo = reinterpret_cast<const uint8_t *>(&kx::sfmt_record(block)) - 16;
         for (const uint8_t *p = guard.data(); p < lo; ++p) ASSERT_EQ(*p, 0xA5);
@@ -299,89 +331,86 @@ TEST(Sfmt, RecordPlacement) {
     }
 }
 
-TEST(Sfmt, SeededRecordFields) {
-    for (SfmtPath path : paths()) {
-        Block blk;
-        kx::SfmtRecord &r = blk.record();
-        kx::sfmt_seed(blk.get(), kx::kSfmtBlockBytes, 5, -7, path);
-        EXPECT_EQ(r.combine, 1);
-        EXPECT_EQ(r.one, 1.0);
-        EXPECT_EQ(r.masks[0], kx::kSfmtSeededMarker);
-        EXPECT_EQ(r.level(), InstructionSet());
-        const uint32_t factors[4] = {2111111111, 1492, 1776, 5115};
-        for (int i = 0; i < 4; ++i) EXPECT_EQ(r.factors[i].word, factors[i]);
-        for (int i = 1; i < 4; ++i) EXPECT_EQ(r.factors[i].upper, 0u);
-        EXPECT_EQ(r.position, 0u);
-    }
+// The seeding stores the level it is given, in the upper half of the first
+// factor slot, beside the constants.
+TEST_P(SfmtGenPath, SeededRecordFields) {
+    Sfmt g(level());
+    kx::SfmtRecord &r = g.record();
+    g.seed(5, -7);
+    EXPECT_EQ(r.combine, 1);
+    EXPECT_EQ(r.one, 1.0);
+    EXPECT_EQ(r.masks[0], kx::kSfmtSeededMarker);
+    EXPECT_EQ(r.level(), level());
+    const uint32_t factors[4] = {2111111111, 1492, 1776, 5115};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(r.factors[i].word, factors[i]);
+    for (int i = 1; i < 4; ++i) EXPECT_EQ(r.factors[i].upper, 0u);
+    EXPECT_EQ(r.position, 0u);
 }
 
 // The 353rd word is word 0 of the once-regenerated state; a double needs
 // two words and skips a single leftover one.
-TEST(Sfmt, RegenerationBoundaries) {
-    for (SfmtPath path : paths()) {
-        SCOPED_TRACE(name(path));
-        Block blk;
-        kx::SfmtRecord &r = blk.record();
-        kx::sfmt_seed(blk.get(), kx::kSfmtBlockBytes, 4321, 0, path);
-        uint32_t first[352], second[352];
-        std::memcpy(first, r.w, sizeof first);
-        kx::SfmtRecord copy = r;
-        kx::sfmt_regenerate_scalar(copy);
-        std::memcpy(second, copy.w, sizeof second);
+TEST_P(SfmtGenPath, RegenerationBoundaries) {
+    Sfmt g(level());
+    kx::SfmtRecord &r = g.record();
+    g.seed(4321, 0);
+    uint32_t first[352], second[352];
+    std::memcpy(first, r.w, sizeof first);
+    kx::SfmtRecord copy = r;
+    kx::sfmt_regenerate_scalar(copy);
+    std::memcpy(second, copy.w, sizeof second);
 
-        PublishedSfmt ref(4321);
-        for (int n = 0; n < 352; ++n) ASSERT_EQ(kx::sfmt_next(blk.get(), path), ref.next32());
-        EXPECT_EQ(r.position, 1408u);
-        EXPECT_EQ(kx::sfmt_next(blk.get(), path), second[0]);
-        EXPECT_EQ(second[0], ref.next32());
+    PublishedSfmt ref(4321);
+    for (int n = 0; n < 352; ++n) ASSERT_EQ(g.bits(), ref.next32());
+    EXPECT_EQ(r.position, 1408u);
+    EXPECT_EQ(g.bits(), second[0]);
+    EXPECT_EQ(second[0], ref.next32());
 
-        // One word, then a double from words 1 and 2.
-        kx::sfmt_seed(blk.get(), kx::kSfmtBlockBytes, 4321, 0, path);
-        EXPECT_EQ(kx::sfmt_next(blk.get(), path), first[0]);
-        EXPECT_EQ(kx::sfmt_double(blk.get(), path), unit52(first[1] | uint64_t(first[2]) << 32));
-        EXPECT_EQ(kx::sfmt_next(blk.get(), path), first[3]);
+    // One word, then a double from words 1 and 2.
+    g.seed(4321, 0);
+    EXPECT_EQ(g.bits(), first[0]);
+    EXPECT_EQ(g.real(), unit52(first[1] | uint64_t(first[2]) << 32));
+    EXPECT_EQ(g.bits(), first[3]);
 
-        // 351 words, then a double skips word 351 and takes new words 0, 1.
-        kx::sfmt_seed(blk.get(), kx::kSfmtBlockBytes, 4321, 0, path);
-        for (int n = 0; n < 351; ++n) kx::sfmt_next(blk.get(), path);
-        EXPECT_EQ(kx::sfmt_double(blk.get(), path), unit52(second[0] | uint64_t(second[1]) << 32));
-        EXPECT_EQ(kx::sfmt_next(blk.get(), path), second[2]);
+    // 351 words, then a double skips word 351 and takes new words 0, 1.
+    g.seed(4321, 0);
+    for (int n = 0; n < 351; ++n) g.bits();
+    EXPECT_EQ(g.real(), unit52(second[0] | uint64_t(second[1]) << 32));
+    EXPECT_EQ(g.bits(), second[2]);
 
-        // 350 words leave exactly two for a double.
-        kx::sfmt_seed(blk.get(), kx::kSfmtBlockBytes, 4321, 0, path);
-        for (int n = 0; n < 350; ++n) kx::sfmt_next(blk.get(), path);
-        EXPECT_EQ(kx::sfmt_double(blk.get(), path), unit52(first[350] | uint64_t(first[351]) << 32));
-        EXPECT_EQ(kx::sfmt_next(blk.get(), path), second[0]);
-    }
+    // 350 words leave exactly two for a double.
+    g.seed(4321, 0);
+    for (int n = 0; n < 350; ++n) g.bits();
+    EXPECT_EQ(g.real(), unit52(first[350] | uint64_t(first[351]) << 32));
+    EXPECT_EQ(g.bits(), second[0]);
 }
 
 TEST(Sfmt, AnyNonZeroCombineIsOneAndOffIgnoresTheMotherWords) {
-    Block one, other;
-    kx::sfmt_seed(one.get(), kx::kSfmtBlockBytes, 3, 1);
+    BuildSfmt one, other;
+    one.seed(3, 1);
     std::vector<uint32_t> expected;
-    for (int n = 0; n < 20; ++n) expected.push_back(kx::sfmt_next(one.get()));
+    for (int n = 0; n < 20; ++n) expected.push_back(one.bits());
     for (int32_t combine : {2, -1, INT32_MIN, INT32_MAX}) {
-        kx::sfmt_seed(other.get(), kx::kSfmtBlockBytes, 3, combine);
+        other.seed(3, combine);
         EXPECT_EQ(other.record().combine, 1);
-        for (uint32_t v : expected) EXPECT_EQ(kx::sfmt_next(other.get()), v) << combine;
+        for (uint32_t v : expected) EXPECT_EQ(other.bits(), v) << combine;
     }
 
     const uint32_t array[3] = {9, 8, 7};
     for (bool by_array : {false, true}) {
-        Block a, b;
+        BuildSfmt a, b;
         if (by_array) {
-            kx::sfmt_seed_by_array(a.get(), kx::kSfmtBlockBytes, array, 3, 0);
-            kx::sfmt_seed_by_array(b.get(), kx::kSfmtBlockBytes, array, 3, 0);
+            a.seed_array(array, 3, 0);
+            b.seed_array(array, 3, 0);
         } else {
-            kx::sfmt_seed(a.get(), kx::kSfmtBlockBytes, 3, 0);
-            kx::sfmt_seed(b.get(), kx::kSfmtBlockBytes, 3, 0);
+            a.seed(3, 0);
+            b.seed(3, 0);
         }
         kx::SfmtRecord &r = b.record();
         r.newest = r.carry = 0xFFFFFFFF;
         for (auto &s : r.older) s.word = 0x12345678;
         for (int n = 0; n < 400; ++n) {
-            ASSERT_EQ(kx::sfmt_next(a.get()), kx::sfmt_next(b.get()));
-            ASSERT_EQ(kx::sfmt_double(a.get()), kx::sfmt_double(b.get()));
+            ASSERT_EQ(a.bits(), b.bits());
+            ASSERT_EQ(a.real(), b.real());
         }
     }
 }
@@ -415,9 +444,9 @@ std::vector<uint32_t> array_state(const uint32_t *seeds, uint32_t count) {
 // A mixed state as the first output sees it: certified, then regenerated
 // once (by the scalar form, itself checked against the published stream).
 std::vector<uint32_t> regenerated(std::vector<uint32_t> w) {
-    Block blk;
-    kx::SfmtRecord &r = blk.record();
-    kx::sfmt_seed(blk.get(), kx::kSfmtBlockBytes, 0, 0);  // constant fields
+    BuildSfmt g;
+    kx::SfmtRecord &r = g.record();
+    g.seed(0, 0);  // constant fields
     static const uint32_t parity[4] = {0x00000001u, 0x00000000u, 0xE8148000u, 0xD0C7AFA3u};
     uint32_t inner = 0;
     for (int i = 0; i < 4; ++i) inner ^= w[i] & parity[i];
@@ -427,7 +456,7 @@ std::vector<uint32_t> regenerated(std::vector<uint32_t> w) {
     return std::vector<uint32_t>(r.w, r.w + 352);
 }
 
-TEST(Sfmt, ArraySeedingCounts) {
+TEST_P(SfmtGenPath, ArraySeedingCounts) {
     kxtest::GuardedPages pages(2);
     for (uint32_t count : {0u, 1u, 4u, 351u, 352u, 353u, 800u}) {
         SCOPED_TRACE(count);
@@ -435,27 +464,28 @@ TEST(Sfmt, ArraySeedingCounts) {
         auto *seeds = reinterpret_cast<uint32_t *>(pages.end()) - count;
         for (uint32_t j = 0; j < count; ++j) seeds[j] = 0x9E3779B9u * (j + 1);
         const std::vector<uint32_t> expected = regenerated(array_state(seeds, count));
-        for (SfmtPath path : paths()) {
-            Block blk(5);
-            kx::sfmt_seed_by_array(blk.get(), kx::kSfmtBlockBytes, count ? seeds : nullptr, int32_t(count), 0, path);
-            for (uint32_t n = 0; n < 352; ++n) ASSERT_EQ(kx::sfmt_next(blk.get(), path), expected[n]) << name(path);
-        }
+        Sfmt g(level(), 5);
+        g.seed_array(count ? seeds : nullptr, int32_t(count), 0);
+        for (uint32_t n = 0; n < 352; ++n) ASSERT_EQ(g.bits(), expected[n]);
         if (count) {
             // Each entry is used: the last one changes the state.
-            Block a, b;
-            kx::sfmt_seed_by_array(a.get(), kx::kSfmtBlockBytes, seeds, int32_t(count), 0);
+            Sfmt a(level()), b(level());
+            a.seed_array(seeds, int32_t(count), 0);
             seeds[count - 1] ^= 1;
-            kx::sfmt_seed_by_array(b.get(), kx::kSfmtBlockBytes, seeds, int32_t(count), 0);
+            b.seed_array(seeds, int32_t(count), 0);
             EXPECT_NE(std::memcmp(a.record().w, b.record().w, 1408), 0);
         }
     }
     // A negative count reads nothing and seeds as count 0.
     for (int32_t count : {-1, INT32_MIN}) {
-        Block zero, negative;
-        kx::sfmt_seed_by_array(zero.get(), kx::kSfmtBlockBytes, nullptr, 0, 1);
-        kx::sfmt_seed_by_array(negative.get(), kx::kSfmtBlockBytes, nullptr, count, 1);
-        for (int n = 0; n < 400; ++n) ASSERT_EQ(kx::sfmt_next(zero.get()), kx::sfmt_next(negative.get())) << count;
+        Sfmt zero(level()), negative(level());
+        zero.seed_array(nullptr, 0, 1);
+        negative.seed_array(nullptr, count, 1);
+        for (int n = 0; n < 400; ++n) ASSERT_EQ(zero.bits(), negative.bits()) << count;
     }
+}
+
+TEST(SfmtExports, NegativeCountSeedsAsZero) {
     SFMTgenRandomInitByArrayD(nullptr, -5, 0);
     const uint32_t first = SFMTgenBRandomD();
     SFMTgenRandomInitByArrayD(nullptr, 0, 0);
@@ -463,36 +493,36 @@ TEST(Sfmt, ArraySeedingCounts) {
 }
 
 TEST(Sfmt, IntervalEdges) {
-    Block blk, twin;
+    BuildSfmt g, twin;
     auto reseed = [&] {
-        kx::sfmt_seed(blk.get(), kx::kSfmtBlockBytes, 1, 0);
-        kx::sfmt_seed(twin.get(), kx::kSfmtBlockBytes, 1, 0);
+        g.seed(1, 0);
+        twin.seed(1, 0);
     };
-    auto position = [&] { return blk.record().position; };
+    auto position = [&] { return g.record().position; };
     reseed();
     // IRandom draws first, whatever the interval.
-    EXPECT_EQ(kx::sfmt_irandom(blk.get(), 7, 7), 7);
+    EXPECT_EQ(g.irandom(7, 7), 7);
     EXPECT_EQ(position(), 4u);
-    EXPECT_EQ(kx::sfmt_irandom(blk.get(), 8, 7), INT32_MIN);
-    EXPECT_EQ(kx::sfmt_irandom(blk.get(), 1, INT32_MIN), INT32_MIN);
+    EXPECT_EQ(g.irandom(8, 7), INT32_MIN);
+    EXPECT_EQ(g.irandom(1, INT32_MIN), INT32_MIN);
     EXPECT_EQ(position(), 12u);
     // IRandomX draws nothing when max <= min.
-    EXPECT_EQ(kx::sfmt_irandomx(blk.get(), 7, 7), 7);
-    EXPECT_EQ(kx::sfmt_irandomx(blk.get(), 8, 7), INT32_MIN);
+    EXPECT_EQ(g.irandomx(7, 7), 7);
+    EXPECT_EQ(g.irandomx(8, 7), INT32_MIN);
     EXPECT_EQ(position(), 12u);
 
     // The full range takes the whole word: min + b.
     reseed();
     for (int n = 0; n < 4; ++n) {
-        EXPECT_EQ(kx::sfmt_irandom(blk.get(), INT32_MIN, INT32_MAX), int32_t(kx::sfmt_next(twin.get()) + 0x80000000u));
-        EXPECT_EQ(kx::sfmt_irandomx(blk.get(), INT32_MIN, INT32_MAX), int32_t(kx::sfmt_next(twin.get()) + 0x80000000u));
+        EXPECT_EQ(g.irandom(INT32_MIN, INT32_MAX), int32_t(twin.bits() + 0x80000000u));
+        EXPECT_EQ(g.irandomx(INT32_MIN, INT32_MAX), int32_t(twin.bits() + 0x80000000u));
     }
     // Intervals of more than 2^31 values are served, never the sentinel.
     for (int n = 0; n < 2000; ++n) {
-        const int32_t a = kx::sfmt_irandom(blk.get(), INT32_MIN, 0), b = kx::sfmt_irandomx(blk.get(), INT32_MIN, 0);
+        const int32_t a = g.irandom(INT32_MIN, 0), b = g.irandomx(INT32_MIN, 0);
         ASSERT_LE(a, 0);
         ASSERT_LE(b, 0);
-        const int32_t c = kx::sfmt_irandom(blk.get(), -1, INT32_MAX), d = kx::sfmt_irandomx(blk.get(), -1, INT32_MAX);
+        const int32_t c = g.irandom(-1, INT32_MAX), d = g.irandomx(-1, INT32_MAX);
         ASSERT_GE(c, -1);
         ASSERT_GE(d, -1);
     }
@@ -500,15 +530,15 @@ TEST(Sfmt, IntervalEdges) {
     // included, whatever length the cache held before.
     for (uint32_t cached : {0u, 6u, 10u}) {
         reseed();
-        kx::SfmtRecord &r = blk.record();
+        kx::SfmtRecord &r = g.record();
         r.interval_length = cached;
         r.interval_limit = cached ? 0xFFFFFFFFu - 4294967296ull % cached : 0;
         for (int32_t span : {6, 10, 10, 6, 1000000}) {
             uint32_t b;
             const uint32_t limit = uint32_t(uint64_t(span) * (4294967296ull / uint64_t(span)) - 1);
-            do b = kx::sfmt_next(twin.get());
+            do b = twin.bits();
             while (uint32_t(uint64_t(b) * uint32_t(span)) > limit);
-            EXPECT_EQ(kx::sfmt_irandomx(blk.get(), -3, -3 + span - 1), -3 + int32_t((uint64_t(b) * uint32_t(span)) >> 32));
+            EXPECT_EQ(g.irandomx(-3, -3 + span - 1), -3 + int32_t((uint64_t(b) * uint32_t(span)) >> 32));
             EXPECT_EQ(r.interval_length, uint32_t(span));
             EXPECT_EQ(r.interval_limit, limit);
         }
@@ -516,47 +546,45 @@ TEST(Sfmt, IntervalEdges) {
 }
 
 TEST(Sfmt, ReseedingRestartsTheStream) {
-    Block blk;
+    BuildSfmt g;
     std::vector<double> first;
-    kx::sfmt_seed(blk.get(), kx::kSfmtBlockBytes, 42, 1);
-    for (int n = 0; n < 300; ++n) first.push_back(n % 3 ? kx::sfmt_double(blk.get()) : kx::sfmt_irandomx(blk.get(), 0, n));
-    kx::sfmt_seed(blk.get(), kx::kSfmtBlockBytes, 43, 0);
-    kx::sfmt_irandomx(blk.get(), 0, 12345);
-    kx::sfmt_seed(blk.get(), kx::kSfmtBlockBytes, 42, 1);
+    g.seed(42, 1);
+    for (int n = 0; n < 300; ++n) first.push_back(n % 3 ? g.real() : g.irandomx(0, n));
+    g.seed(43, 0);
+    g.irandomx(0, 12345);
+    g.seed(42, 1);
 #if defined(__x86_64__)
-    EXPECT_EQ(blk.record().interval_length, 0u);
+    EXPECT_EQ(g.record().interval_length, 0u);
 #else
-    EXPECT_EQ(blk.record().interval_length, 12346u);  // the 32-bit build keeps the cache
+    EXPECT_EQ(g.record().interval_length, 12346u);  // the 32-bit build keeps the cache
 #endif
-    for (int n = 0; n < 300; ++n)
-        EXPECT_EQ(n % 3 ? kx::sfmt_double(blk.get()) : kx::sfmt_irandomx(blk.get(), 0, n), first[size_t(n)]);
+    for (int n = 0; n < 300; ++n) EXPECT_EQ(n % 3 ? g.real() : g.irandomx(0, n), first[size_t(n)]);
 }
 
 TEST(Sfmt, SmallBlockIsLeftAlone) {
-    Block blk;
+    BuildSfmt g;
     for (uint32_t size : {0u, 16u, 1535u}) {
-        EXPECT_FALSE(kx::sfmt_seed(blk.get(), size, 1, 1));
+        EXPECT_FALSE(kx::sfmt_seed(g.get(), size, 1, 1, kx::seeding_level()));
         const uint32_t seeds[1] = {1};
-        EXPECT_FALSE(kx::sfmt_seed_by_array(blk.get(), size, seeds, 1, 1));
-        const auto *bytes = static_cast<const uint8_t *>(blk.get());
-        for (uint32_t i = 0; i < kx::kSfmtBlockBytes; ++i) ASSERT_EQ(bytes[i], 0);
+        EXPECT_FALSE(kx::sfmt_seed_by_array(g.get(), size, seeds, 1, 1, kx::seeding_level()));
+        const auto *bytes = static_cast<const uint8_t *>(g.get());
+        for (uint32_t i = 0; i < kBlock; ++i) ASSERT_EQ(bytes[i], 0);
     }
-    EXPECT_TRUE(kx::sfmt_seed(blk.get(), 1536, 1, 1));
+    EXPECT_TRUE(kx::sfmt_seed(g.get(), 1536, 1, 1, kx::seeding_level()));
 }
 
-// An all-zero record, as the instance is at load: 352 zero words (doubles
-// 0.0), then the stream of seed 0 alone.
-TEST(Sfmt, UnseededRecordBecomesTheDefaultStream) {
-    for (SfmtPath path : paths()) {
-        SCOPED_TRACE(name(path));
-        Block blk;
-        for (int n = 0; n < 100; ++n) ASSERT_EQ(kx::sfmt_double(blk.get(), path), 0.0);
-        for (int n = 0; n < 152; ++n) ASSERT_EQ(kx::sfmt_next(blk.get(), path), 0u);
-        PublishedSfmt ref(kx::kSfmtUnseededSeed);
-        for (int n = 0; n < 1000; ++n) ASSERT_EQ(kx::sfmt_next(blk.get(), path), ref.next32()) << n;
-        EXPECT_EQ(blk.record().combine, 0);
-        EXPECT_EQ(blk.record().level(), InstructionSet());
-    }
+// An all-zero record, as the instance is at load, but for the level: 352
+// zero words (doubles 0.0), then the stream of seed 0 alone, seeded as the
+// exports seed.
+TEST_P(SfmtGenPath, UnseededRecordBecomesTheDefaultStream) {
+    Sfmt g(level());
+    g.record().factors[0].upper = uint32_t(level());
+    for (int n = 0; n < 100; ++n) ASSERT_EQ(g.real(), 0.0);
+    for (int n = 0; n < 152; ++n) ASSERT_EQ(g.bits(), 0u);
+    PublishedSfmt ref(kx::kSfmtUnseededSeed);
+    for (int n = 0; n < 1000; ++n) ASSERT_EQ(g.bits(), ref.next32()) << n;
+    EXPECT_EQ(g.record().combine, 0);
+    EXPECT_EQ(g.record().level(), kx::seeding_level());
 }
 
 }  // namespace

@@ -1,14 +1,15 @@
-// Kx_strcmp in every variant the processor runs, and Kx_stricmp.
+// Kx_strcmp and Kx_stricmp in every variant the processor runs.
 #include <gtest/gtest.h>
 #include <string>
 
-#include "dispatch/string_slots.h"
 #include "korvan.h"
+#include "strings/strings.h"
 #include "support/emulation.h"
 #include "support/guard_page.h"
 #include "support/placement.h"
 #include "support/random_strings.h"
 #include "support/reference.h"
+#include "support/test_seed.h"
 #include "support/variants.h"
 
 namespace {
@@ -49,7 +50,8 @@ TEST_P(Strcmp, EdgeCases) {
 // including across a page boundary into a readable page.
 TEST_P(Strcmp, MatchesReferenceAgainstGuardPage) {
     kxtest::GuardedPages pa, pb;
-    kxtest::StringMaker maker(1234);
+    KXTEST_SEED(seed, 1234);
+    kxtest::StringMaker maker(seed);
     const unsigned rounds = kxtest::iterations(20000);
     for (unsigned n = 0; n < rounds; ++n) {
         const std::string a = maker.make(70);
@@ -66,38 +68,62 @@ TEST_P(Strcmp, MatchesReferenceAgainstGuardPage) {
 INSTANTIATE_TEST_SUITE_P(Variants, Strcmp, ::testing::ValuesIn(kxtest::runnable(kx::strcmp_variants)),
                          kxtest::VariantName());
 
-TEST(Stricmp, EdgeCases) {
+class Stricmp : public ::testing::TestWithParam<StrcmpVariant> {};
+
+TEST_P(Stricmp, EdgeCases) {
     const Pair cases[] = {
-        {"", "", 0},
-        {"HeLLo", "hello", 0},
-        {"a", "B", -1},
-        {"Z", "_", 27},
-        {"abc", "ABCD", -100},
-        {"a", "a ", -32},
-        {"\xc4", "\xe4", -32},
-        {std::string(1, '\0'), " ", -32},
-        {"@", "`", -32},
-        {"[", "{", -32},
+        {"", "", 0},           {"HeLLo", "hello", 0}, {"a", "B", -1},        {"Z", "_", 27},
+        {"abc", "ABCD", -100}, {"a", "a ", -32},      {"\xc4", "\xe4", -32}, {std::string(1, '\0'), " ", -32},
+        {"@", "`", -32},       {"[", "{", -32},
     };
     for (const Pair &c : cases) {
         SCOPED_TRACE(c.a + " | " + c.b);
-        EXPECT_EQ(Kx_stricmp(c.a.c_str(), c.b.c_str()), c.expected);
+        EXPECT_EQ(GetParam().fn(c.a.c_str(), c.b.c_str()), c.expected);
     }
     EXPECT_EQ(Kx_strcmp("Z", "_"), -5);
 }
 
-TEST(Stricmp, MatchesReferenceAgainstGuardPage) {
+TEST_P(Stricmp, MatchesReferenceAgainstGuardPage) {
     kxtest::GuardedPages pa, pb;
-    kxtest::StringMaker maker(99);
+    KXTEST_SEED(seed, 99);
+    kxtest::StringMaker maker(seed);
     for (unsigned n = 0; n < kxtest::iterations(20000); ++n) {
         const std::string a = maker.make(40);
         std::string b = maker.variation(a);
         for (char &c : b)
             if (maker.next() % 2 && ((c | 0x20) >= 'a' && (c | 0x20) <= 'z')) c ^= 0x20;
-        ASSERT_EQ(Kx_stricmp(pa.place_at_end(a), pb.place_at_end(b)),
-                  kxtest::plain_stricmp(a.c_str(), b.c_str()))
+        ASSERT_EQ(GetParam().fn(pa.place_at_end(a), pb.place_at_end(b)), kxtest::plain_stricmp(a.c_str(), b.c_str()))
             << "a=" << a << " b=" << b;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Variants, Stricmp, ::testing::ValuesIn(kxtest::runnable(kx::stricmp_variants)),
+                         kxtest::VariantName());
+
+// Every pair of byte values (x, y), after a common prefix whose length puts
+// the pair at the start, the middle and the end of a 16- and a 32-byte
+// block, and a following byte so that equal pairs compare what comes after.
+// The strings end right before the guard page.  b's prefix is a's, or for
+// the folding compare a's in the other case.
+template <typename Fn, size_t N>
+void check_every_byte_pair(const kx::Variant<Fn> (&list)[N], int32_t (*reference)(const char *, const char *),
+                           char b_prefix) {
+    kxtest::GuardedPages pa, pb;
+    for (const size_t prefix : {0, 7, 15, 16, 31, 32, 47, 63}) {
+        std::string a(prefix, 'k'), b(prefix, b_prefix);
+        a += "xy", b += "xz";
+        for (unsigned x = 0; x < 256; ++x)
+            for (unsigned y = 0; y < 256; ++y) {
+                a[prefix] = char(x), b[prefix] = char(y);
+                const char *s = pa.place_at_end(a), *t = pb.place_at_end(b);
+                const int32_t expected = reference(s, t);
+                for (const auto &v : kxtest::runnable(list))
+                    ASSERT_EQ(v.fn(s, t), expected) << v.name << " prefix " << prefix << " bytes " << x << ", " << y;
+            }
+    }
+}
+
+TEST(BytePairs, Strcmp) { check_every_byte_pair(kx::strcmp_variants, kxtest::plain_strcmp, 'k'); }
+TEST(BytePairs, Stricmp) { check_every_byte_pair(kx::stricmp_variants, kxtest::plain_stricmp, 'K'); }
 
 }  // namespace

@@ -1,14 +1,17 @@
 // Kx_strstr in every variant the processor runs, against a plain search.
+#include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 
-#include "dispatch/string_slots.h"
 #include "korvan.h"
+#include "strings/strings.h"
 #include "support/emulation.h"
 #include "support/guard_page.h"
 #include "support/placement.h"
 #include "support/random_strings.h"
 #include "support/reference.h"
+#include "support/test_seed.h"
 #include "support/variants.h"
 
 namespace {
@@ -85,7 +88,8 @@ TEST_P(Strstr, LongNeedlesAtEveryIndex) {
 // its end), changed in one place, or drawn from the same alphabet.
 TEST_P(Strstr, MatchesReferenceAgainstGuardPage) {
     kxtest::GuardedPages hay_pages, needle_pages;
-    kxtest::StringMaker maker(4321);
+    KXTEST_SEED(seed, 4321);
+    kxtest::StringMaker maker(seed);
     const unsigned rounds = kxtest::iterations(30000);
     for (unsigned n = 0; n < rounds; ++n) {
         const std::string &alpha = maker.alphabet();
@@ -107,10 +111,29 @@ TEST_P(Strstr, MatchesReferenceAgainstGuardPage) {
         const char *h = kxtest::place(hay_pages, haystack, maker.next());
         const char *nd = kxtest::place(needle_pages, needle, maker.next());
         const char *got = GetParam().fn(h, nd);
-        ASSERT_EQ(got ? size_t(got - h) : kxtest::kNotFound,
-                  kxtest::plain_strstr(haystack.c_str(), needle.c_str()))
+        ASSERT_EQ(got ? size_t(got - h) : kxtest::kNotFound, kxtest::plain_strstr(haystack.c_str(), needle.c_str()))
             << "haystack=" << haystack << " needle=" << needle;
     }
+}
+
+// A match in a heap block that ends right after the terminator, so the
+// bytes a block read takes past it are unset or outside the block: under
+// memcheck (the valgrind run) the caller's own use of the returned pointer
+// must raise no report.  Natively the pointer is only checked.
+TEST_P(Strstr, PointerFromAHeapStringIsDefinedForTheCaller) {
+    for (size_t len = 1; len <= 40; ++len)
+        for (const char *needle : {"z", "qz", "qqqqqqqqqqqqqqqqqz"}) {
+            const size_t n = strlen(needle);
+            if (n > len) continue;
+            char *h = static_cast<char *>(malloc(len + 1));
+            memset(h, 'q', len - 1);
+            h[len - 1] = 'z';
+            h[len] = 0;
+            const char *found = GetParam().fn(h, needle);
+            const bool right = found == h + len - n;
+            free(h);
+            ASSERT_TRUE(right) << "length " << len << " needle " << needle;
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, Strstr, ::testing::ValuesIn(kxtest::runnable(kx::strstr_variants)),

@@ -2,13 +2,14 @@
 #include <gtest/gtest.h>
 #include <string>
 
-#include "dispatch/string_slots.h"
 #include "korvan.h"
+#include "strings/strings.h"
 #include "support/emulation.h"
 #include "support/guard_page.h"
 #include "support/placement.h"
 #include "support/random_strings.h"
 #include "support/reference.h"
+#include "support/test_seed.h"
 #include "support/variants.h"
 
 namespace {
@@ -64,12 +65,15 @@ TEST_P(Utf8Count, EdgeCases) {
 // from small alphabets with many continuation and lead bytes.
 TEST_P(Utf8Count, MatchesReferenceAgainstGuardPage) {
     kxtest::GuardedPages pages;
-    kxtest::StringMaker maker(8);
+    KXTEST_SEED(seed, 8);
+    kxtest::StringMaker maker(seed);
     const unsigned rounds = kxtest::iterations(30000);
     for (unsigned n = 0; n < rounds; ++n) {
         size_t chars = 0;
         const std::string s = n % 2 ? maker.make_utf8(24, chars) : maker.make(80);
-        if (n % 2) ASSERT_EQ(reference(s), chars);
+        if (n % 2) {
+            ASSERT_EQ(reference(s), chars);
+        }
         ASSERT_EQ(GetParam().fn(kxtest::place(pages, s, maker.next())), reference(s)) << "n=" << n;
     }
 }

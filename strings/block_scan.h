@@ -1,0 +1,183 @@
+// The page-safe block read and the block scan, for a block type of any width.
+// A kernel source includes this file inside its target region and inside a
+// namespace of that target, after naming its block type Block there
+// (strings/block_load.h):
+//
+//   KX_TARGET_BEGIN("avx2")
+//   namespace kx::avx2 {
+//   using Block = Block32;
+//   #include "strings/block_scan.h"
+//   }
+//
+// so every function here is compiled for the kernel's target, and each
+// target has a copy of its own.  No include guard, for that reason.
+// Needs <stddef.h> and <stdint.h> (strings/block_load.h includes them).
+
+using Vec = Block::Vec;
+inline constexpr unsigned kWidth = Block::width;
+
+// Returns the kWidth bytes at p, where p lies at or before its string's
+// terminator.  When those bytes would run into the next 4 KiB page, the
+// bytes up to the page end are looked at first (an aligned read, which never
+// leaves the page): if the terminator is among them, they are returned with
+// zeros after them and the next page is never touched; otherwise the string
+// itself goes on into the next page, so the plain read is safe.  Bytes after
+// a terminator never change the result of an implicit-length comparison.
+__attribute__((always_inline)) inline Vec load_block(const char *p) {
+    const uintptr_t at = reinterpret_cast<uintptr_t>(p);
+    if ((at & 4095) <= 4096 - kWidth) [[likely]]
+        return Block::loadu(p);
+    const unsigned skip = at & (kWidth - 1);
+    const Vec tail = Block::load(reinterpret_cast<const char *>(at - skip));
+    if ((Block::zeros(tail) >> skip) == 0) return Block::loadu(p);
+    return Block::shift_down(tail, skip);
+}
+
+// How many reads, kWidth bytes apart from p on, stay clear of the end of p's
+// page: load_block would make each of them as a plain read.  A scan makes
+// these without the check and checks again only after them, once per page
+// instead of once per block.  The reads at offsets at, at + kWidth, ... up
+// to 4096 - kWidth in the page are (4096 - at) / kWidth; for two strings the
+// one further into its page decides.
+__attribute__((always_inline)) inline size_t plain_blocks(const char *p) {
+    return (4096 - (reinterpret_cast<uintptr_t>(p) & 4095)) / kWidth;
+}
+// The further of two page offsets, without a branch: which string lies
+// further into its page is a coin toss at random alignments, and as a
+// branch (GCC's choice for x > y ? x : y here) it cost a misprediction in
+// every other call on entering the loop.
+__attribute__((always_inline)) inline uintptr_t further(uintptr_t x, uintptr_t y) {
+    return x ^ ((x ^ y) & (uintptr_t(0) - uintptr_t(x < y)));
+}
+__attribute__((always_inline)) inline size_t plain_blocks(const char *a, const char *b) {
+    const uintptr_t x = reinterpret_cast<uintptr_t>(a) & 4095, y = reinterpret_cast<uintptr_t>(b) & 4095;
+    return (4096 - further(x, y)) / kWidth;
+}
+
+// The two reads a scan hands its step.
+struct PlainRead {
+    __attribute__((always_inline)) Vec operator()(const char *p) const { return Block::loadu(p); }
+};
+// The read of a scan's very first block: a plain read, which tells a step
+// that a stop here is the likely case (a short string) and that in every
+// later block going on is.
+struct FirstRead : PlainRead {
+    static constexpr bool first = true;
+};
+struct CheckedRead {
+    __attribute__((always_inline)) Vec operator()(const char *p) const { return load_block(p); }
+};
+
+// The scan of one string or of two at one running offset k: step(k, read)
+// for k = 0, kWidth, 2 kWidth, ... until it returns true.  step reads its
+// blocks with read(p), which is a plain load wherever plain_blocks allows
+// and load_block elsewhere; four steps per round outside the blocks near a
+// page end, so the loop's own bookkeeping is paid once per four blocks.
+// step sees no difference between the two kinds of read but the cost.
+//
+// The first four blocks cost one test together: when they lie clear of the
+// page end (first_plain) they are plain reads, one step after the other,
+// and nothing of the loop is set up before them, so a string that ends in
+// them pays for no more.  The loop then starts at offset next (4 kWidth, or
+// less where the scan reads some bytes twice; see the two-string scan).
+//
+// A kernel may also give group(k, read), true when one of the four steps
+// from k on would return true (or might: the steps then run and decide).
+// The rounds then test the four blocks at once, with one branch, and run
+// the steps only in the round that stops.
+struct NoGroup {
+    static constexpr bool none = true;
+};
+
+template <typename Plain, typename Step, typename Group = NoGroup>
+__attribute__((always_inline)) inline void scan_blocks_by(bool first_plain, size_t next, Plain plain, Step step,
+                                                          Group group = {}) {
+    size_t k = 0;
+    if (first_plain) [[likely]] {
+        if (step(0, FirstRead{})) return;
+        if (step(kWidth, PlainRead{})) [[unlikely]]
+            return;
+        if (step(2 * kWidth, PlainRead{})) [[unlikely]]
+            return;
+        if (step(3 * kWidth, PlainRead{})) [[unlikely]]
+            return;
+        k = next;
+    }
+    for (;;) {
+        const size_t plain_end = k + kWidth * plain(k);
+        for (; k + 4 * kWidth <= plain_end; k += 4 * kWidth) {
+            if constexpr (!requires { Group::none; }) {
+                if (!group(k, PlainRead{})) [[likely]]
+                    continue;
+            }
+            if (step(k, PlainRead{})) [[unlikely]]
+                return;
+            if (step(k + kWidth, PlainRead{})) [[unlikely]]
+                return;
+            if (step(k + 2 * kWidth, PlainRead{})) [[unlikely]]
+                return;
+            if (step(k + 3 * kWidth, PlainRead{})) [[unlikely]]
+                return;
+        }
+        for (; k < plain_end; k += kWidth)
+            if (step(k, PlainRead{})) [[unlikely]]
+                return;
+        if (step(k, CheckedRead{})) return;
+        k += kWidth;
+    }
+}
+
+// The first four reads from p (from a and b) stay in the page.
+__attribute__((always_inline)) inline bool first_plain(const char *p) {
+    return (reinterpret_cast<uintptr_t>(p) & 4095) <= 4096 - 4 * kWidth;
+}
+__attribute__((always_inline)) inline bool first_plain(const char *a, const char *b) {
+    const uintptr_t x = reinterpret_cast<uintptr_t>(a) & 4095, y = reinterpret_cast<uintptr_t>(b) & 4095;
+    return (x > y ? x : y) <= 4096 - 4 * kWidth;
+}
+
+// The names in parentheses take this copy's functions even when step comes
+// from the namespace of another copy (a kernel of 32-byte blocks that also
+// scans by 16), where argument-dependent lookup would find that one's too.
+template <typename Step, typename Group = NoGroup>
+__attribute__((always_inline)) inline void scan_blocks(const char *a, Step step, Group group = {}) {
+    (scan_blocks_by)(
+        first_plain(a), 4 * kWidth, [a](size_t k) __attribute__((always_inline)) { return plain_blocks(a + k); }, step,
+        group);
+}
+
+// The two-string scan of 32-byte blocks goes on after its first four blocks
+// where a's blocks are aligned, so that in the loop only b's reads may
+// straddle two cache lines (half of all unaligned 32-byte reads do): up to
+// 31 bytes of each string are looked at twice, which a comparison, the one
+// use of this scan, answers the same way both times.  Of unaligned 16-byte
+// reads only a quarter straddle; aligning those measured slower.
+template <typename Step, typename Group = NoGroup>
+__attribute__((always_inline)) inline void scan_blocks(const char *a, const char *b, Step step, Group group = {}) {
+    (scan_blocks_by)(
+        first_plain(a, b), 4 * kWidth - (kWidth == 32 ? reinterpret_cast<uintptr_t>(a) & (kWidth - 1) : 0),
+        [ a, b ](size_t k) __attribute__((always_inline)) { return plain_blocks(a + k, b + k); }, step, group);
+}
+
+// The counting scan: count plus the number of bits of select(block, ends)
+// over the blocks of str up to the one holding its terminator.  select
+// returns one bit per byte to count, none at or after a terminator, and sets
+// ends in the terminator's block; the loop's exit test is ends alone, taken
+// before the count.  The count is the region's POPCNT, so the target of a
+// kernel that counts names it.
+template <typename Select>
+__attribute__((always_inline)) inline size_t count_blocks(const char *str, size_t count, Select select) {
+    size_t total;
+    scan_blocks(
+        str, [&](size_t k, auto read) __attribute__((always_inline)) {
+            bool ends;
+            const uint32_t bits = select(read(str + k), ends);
+            if (ends) [[unlikely]] {
+                total = count + unsigned(__builtin_popcount(bits));
+                return true;
+            }
+            count += unsigned(__builtin_popcount(bits));
+            return false;
+        });
+    return total;
+}

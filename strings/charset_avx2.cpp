@@ -1,0 +1,58 @@
+#include "strings/block_load.h"
+#include "strings/charset.h"
+#include "strings/pcmpistr.h"
+#include "strings/strings.h"
+
+KX_TARGET_BEGIN("avx2,popcnt")
+namespace kx::avx2 {
+namespace narrow {
+using Block = Block16;
+#include "strings/block_scan.h"
+}  // namespace narrow
+using Block = Block32;
+#include "strings/block_scan.h"
+#include "strings/nibble_set.h"
+#include "strings/charset_scan.h"
+}  // namespace kx::avx2
+
+namespace kx {
+
+namespace {
+
+// The scan by tables from p on, out of line: a string that the comparing
+// settles then enters and leaves the variant without the frame the 32-byte
+// registers need.
+template <SetScan Use>
+KX_BLOCK_READS __attribute__((noinline)) size_t scan_rest_by_rows_avx2(const char *p, const char *set, size_t so_far) {
+    return avx2::scan_by_rows<Use>(p, set, so_far);
+}
+
+// A set of up to 15 bytes is compared with the string's first 512 bytes,
+// one PCMPISTRM per 16 bytes; a longer set with its first 80.  The rest of
+// the string is classified by nibble tables, 32 bytes per block, where
+// building them has paid off: on the AMD EPYC this was measured on, the
+// comparing costs 0.7 ns per 16 bytes and set chunk, a block of the tables
+// 1 ns per 32 bytes, and building them 8 to 30 ns.
+template <SetScan Use>
+__attribute__((always_inline)) inline size_t scan_set(const char *str, const char *set) {
+    using namespace avx2;
+    constexpr size_t kShortSetCompared = 512 - 16;
+    const auto long_set = [=](__m128i first) __attribute__((always_inline)) {
+        size_t result;
+        if (compare_blocks<Use, kComparedBlocks>(str, set, first, result)) return result;
+        return scan_rest_by_rows_avx2<Use>(str + 16 * kComparedBlocks, set, result);
+    };
+    const auto beyond = [=](const char *p, size_t so_far) __attribute__((always_inline)) {
+        return scan_rest_by_rows_avx2<Use>(p, set, so_far);
+    };
+    return scan_set_by_compare<Use, kShortSetCompared>(str, set, long_set, beyond);
+}
+
+}  // namespace
+
+KX_BLOCK_READS size_t strspn_avx2(const char *str, const char *set) { return scan_set<SetScan::span>(str, set); }
+KX_BLOCK_READS size_t strcspn_avx2(const char *str, const char *set) { return scan_set<SetScan::complement>(str, set); }
+KX_BLOCK_READS size_t count_in_set_avx2(const char *str, const char *set) { return scan_set<SetScan::count>(str, set); }
+
+}  // namespace kx
+KX_TARGET_END

@@ -1,0 +1,87 @@
+#include "strings/block_load.h"
+#include "strings/strings.h"
+
+KX_TARGET_BEGIN("avx2")
+namespace kx::avx2 {
+using Block = Block32;
+#include "strings/block_scan.h"
+
+namespace {
+
+__attribute__((always_inline)) inline uint32_t equal_bits(__m256i block, __m256i bytes) {
+    return uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(block, bytes)));
+}
+
+// The bits below the lowest set bit of z; all of them when z is 0.
+__attribute__((always_inline)) inline uint32_t below_first(uint32_t z) { return (z & (0u - z)) - 1; }
+
+// Whether the needle occurs at h, 32 bytes per step, head being the
+// needle's first 32.  A step ends the comparison at its first position
+// where the bytes differ or the needle has ended: at the needle's end a
+// match.  The next chunks are read only after a whole chunk of 32 needle
+// bytes, none of them zero, met 32 equal haystack bytes, so neither read
+// starts past its terminator.
+__attribute__((always_inline)) inline bool occurs_at(const char *h, const char *needle, __m256i head) {
+    __m256i chunk = head;
+    for (size_t k = 0;; k += 32) {
+        const uint32_t ends = Block::zeros(chunk);
+        const uint32_t stops = ~equal_bits(chunk, load_block(h + k)) | ends;
+        if (stops != 0) return (ends & stops & (0u - stops)) != 0;
+        chunk = load_block(needle + k + 32);
+    }
+}
+
+}  // namespace
+}  // namespace kx::avx2
+
+namespace kx {
+
+// Thirty-two starting positions ruled out per step by the needle's first two
+// bytes: position j is a candidate when its byte is the needle's first and
+// the byte after it the needle's second.  The last position's next byte
+// lies in the next block, so there the first byte alone makes a candidate.
+// Candidates are verified lowest first, so the first success is the first
+// occurrence; in the terminator's block only those before it count.  A
+// one-byte needle is a search for that byte.
+KX_BLOCK_READS char *strstr_avx2(const char *haystack, const char *needle) {
+    using namespace avx2;
+    if (needle[0] == 0) return const_cast<char *>(haystack);
+    const __m256i first = _mm256_set1_epi8(needle[0]);
+    char *found = nullptr;
+    if (needle[1] == 0) {
+        scan_blocks(
+            haystack, [&](size_t p, auto read) __attribute__((always_inline)) {
+                const __m256i block = read(haystack + p);
+                const uint32_t z = Block::zeros(block), hits = equal_bits(block, first);
+                if ((z | hits) == 0) [[likely]]
+                    return false;
+                const uint32_t before_end = hits & below_first(z);
+                if (before_end != 0) found = const_cast<char *>(haystack + p + __builtin_ctz(before_end));
+                return true;
+            });
+        return found;
+    }
+    const __m256i second = _mm256_set1_epi8(needle[1]);
+    const __m256i head = load_block(needle);
+    scan_blocks(
+        haystack, [&](size_t p, auto read) __attribute__((always_inline)) {
+            const __m256i block = read(haystack + p);
+            const uint32_t z = Block::zeros(block);
+            uint32_t candidates = equal_bits(block, first) & (equal_bits(block, second) >> 1 | 0x80000000u);
+            if ((z | candidates) == 0) [[likely]]
+                return false;
+            candidates &= below_first(z);
+            for (; candidates != 0; candidates &= candidates - 1) {
+                const char *q = haystack + p + __builtin_ctz(candidates);
+                if (occurs_at(q, needle, head)) {
+                    found = const_cast<char *>(q);
+                    return true;
+                }
+            }
+            return z != 0;
+        });
+    return found;
+}
+
+}  // namespace kx
+KX_TARGET_END

@@ -1,0 +1,32 @@
+// Runs the cases on the build machine, against the shared library, and
+// writes the header of expected hashes (one per export) that the
+// freestanding program compares with: expected_main OUTPUT.
+#include <sys/mman.h>
+
+#include <cstdio>
+
+#include "freestanding/cases.h"
+
+int main(int argc, char **argv) {
+    if (argc != 2) return 2;
+    char *base =
+        static_cast<char *>(mmap(nullptr, 6 * 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    if (base == MAP_FAILED) return 1;
+    kxfree::Env env;
+    for (int i = 0; i < 3; ++i) {
+        env.guard[i] = base + (2 * i + 1) * 4096;
+        if (mprotect(env.guard[i], 4096, PROT_NONE) != 0) return 1;
+    }
+    kxfree::Sinks sinks;
+    kxfree::run(env, sinks);
+    FILE *out = std::fopen(argv[1], "w");
+    if (!out) return 1;
+    std::fprintf(out, "// Written by expected_main at build time, on the build machine (level %d).\n",
+                 int(InstructionSet()));
+    std::fprintf(out, "static const kxfree::Expected kExpected[] = {\n");
+    for (unsigned e = 0; e < kxfree::kExportCount; ++e)
+        std::fprintf(out, "    {0x%016llxull, %uu},  // %s\n", (unsigned long long)sinks.hash[e], sinks.count[e],
+                     kxfree::export_name(e));
+    std::fprintf(out, "};\n");
+    return std::fclose(out) == 0 ? 0 : 1;
+}

@@ -1,0 +1,275 @@
+// korvan32 on processors the host's C library cannot start on (the 80486,
+// the Pentium, a Pentium II without CMOV): a program with no C library, its
+// own _start and system calls, statically linked with the library's own
+// objects, the very code the shared library is made of.  It runs every
+// export: those whose results depend only on their inputs are compared,
+// export by export, with the results the build machine computed at build
+// time (cases.h, expected.h); the processor's own (InstructionSet, CpuType,
+// ProcessorName, cpuid_ex, ReadTSC, Kx_DebugBreak, PhysicalSeedD) against
+// this program's own reading of CPUID.
+//   freestanding_test [LEVEL]   LEVEL: the level the processor must get
+#include <cpuid.h>
+#include <stddef.h>
+#include <stdint.h>
+
+#include "freestanding/cases.h"
+#include "korvan.h"
+#include "support/expected_level.h"
+
+namespace kxfree {
+struct Expected {
+    uint64_t hash;
+    uint32_t count;
+};
+}  // namespace kxfree
+#include "expected.h"
+
+static_assert(sizeof kExpected / sizeof kExpected[0] == kxfree::kExportCount, "one expected hash per export");
+
+namespace {
+
+// Linux i386 system calls through INT 0x80.
+long syscall3(long n, long a, long b, long c) {
+    long r;
+    __asm__ volatile("int $0x80" : "=a"(r) : "a"(n), "b"(a), "c"(b), "d"(c) : "memory");
+    return r;
+}
+long syscall4(long n, long a, long b, long c, long d) {
+    long r;
+    __asm__ volatile("int $0x80" : "=a"(r) : "a"(n), "b"(a), "c"(b), "d"(c), "S"(d) : "memory");
+    return r;
+}
+// mmap is the old form, which takes its six arguments in one block.
+enum : long { kExit = 252, kWrite = 4, kMmap = 90, kMprotect = 125, kSigaction = 174 };
+
+void put(const char *s) { syscall3(kWrite, 1, long(s), long(kxfree::length(s))); }
+void put_hex(uint64_t v, int digits) {
+    char buf[17];
+    for (int i = digits - 1; i >= 0; --i, v >>= 4) buf[i] = "0123456789ABCDEF"[v & 15];
+    buf[digits] = 0;
+    put(buf);
+}
+void put_dec(uint32_t v) {
+    char buf[11];
+    int i = 10;
+    buf[i] = 0;
+    do buf[--i] = char('0' + v % 10), v /= 10;
+    while (v);
+    put(buf + i);
+}
+
+unsigned wrong = 0;
+void check(bool ok, const char *what) {
+    put(ok ? "ok     " : "WRONG  ");
+    put(what);
+    put("\n");
+    if (!ok) ++wrong;
+}
+
+bool same_text(const char *a, const char *b) {
+    while (*a && *a == *b) ++a, ++b;
+    return *a == *b;
+}
+
+// The breakpoint: a SIGTRAP handler that counts, returning through
+// rt_sigreturn (the kernel's frame for an SA_SIGINFO handler).
+volatile int traps = 0;
+extern "C" void on_trap(int, void *, void *) { traps = traps + 1; }
+extern "C" void kxfree_restorer();
+__asm__(
+    ".text\n"
+    "kxfree_restorer:\n\t"
+    "movl $173, %eax\n\t"
+    "int $0x80\n");
+
+bool catch_traps() {
+    struct {
+        void (*handler)(int, void *, void *);
+        unsigned long flags;
+        void (*restorer)();
+        uint32_t mask[2];
+    } action = {on_trap, 0x4u | 0x04000000u, kxfree_restorer, {0, 0}};  // SA_SIGINFO | SA_RESTORER
+    return syscall4(kSigaction, 5 /* SIGTRAP */, long(&action), 0, sizeof action.mask) == 0;
+}
+
+struct Cpu {
+    bool has_cpuid;
+    uint32_t leaf0[4], leaf1[4];
+    uint32_t bit(const uint32_t *leaf, int reg, int n) const { return (leaf[reg] >> n) & 1; }
+};
+
+Cpu read_cpu() {
+    // __get_cpuid_max tests the ID flag first; it gives 0 both without
+    // CPUID and for a highest leaf of 0, which the library treats alike.
+    Cpu c{};
+    c.has_cpuid = __get_cpuid_max(0, nullptr) != 0;
+    if (c.has_cpuid) {
+        __cpuid_count(0, 0, c.leaf0[0], c.leaf0[1], c.leaf0[2], c.leaf0[3]);
+        __cpuid_count(1, 0, c.leaf1[0], c.leaf1[1], c.leaf1[2], c.leaf1[3]);
+    }
+    return c;
+}
+
+int32_t vendor_of(const Cpu &c) {
+    if (!c.has_cpuid) return 0;
+    const uint32_t ebx = c.leaf0[1], ecx = c.leaf0[2];
+    auto word = [](const char *s) {
+        return uint32_t(uint8_t(s[0])) | uint32_t(uint8_t(s[1])) << 8 | uint32_t(uint8_t(s[2])) << 16 |
+               uint32_t(uint8_t(s[3])) << 24;
+    };
+    if (ecx == word("ntel")) return 1;
+    if (ecx == word("cAMD")) return 2;
+    if (ebx == word("Cent") || ebx == word("VIA ")) return 3;
+    if (ebx == word("Cyri")) return 4;
+    if (ebx == word("NexG")) return 5;
+    return 0;
+}
+
+// The source PhysicalSeedD must take, by its rule read from CPUID here.
+int32_t seed_method(const Cpu &c) {
+    if (!c.has_cpuid) return 0;
+    unsigned r[4];
+    if (c.leaf0[0] >= 7) {
+        __cpuid_count(7, 0, r[0], r[1], r[2], r[3]);
+        if ((r[1] >> 18) & 1) return 4;
+    }
+    if (c.bit(c.leaf1, 2, 30)) return 3;
+    __cpuid_count(0xC0000000u, 0, r[0], r[1], r[2], r[3]);
+    if (r[0] > 0xC0000000u) {
+        __cpuid_count(0xC0000001u, 0, r[0], r[1], r[2], r[3]);
+        if ((r[3] >> 3) & 1) return 2;
+    }
+    return c.bit(c.leaf1, 3, 4) ? 1 : 0;
+}
+
+void processor_exports(int32_t want_level) {
+    const Cpu cpu = read_cpu();
+    const int32_t level = InstructionSet();
+    put("level ");
+    put_dec(uint32_t(level));
+    put("\n");
+    check(level == kxtest::expected_level() && (want_level < 0 || level == want_level), "InstructionSet");
+
+    int32_t vendor = -1, family = -1, model = -1, only_model = -1;
+    const uint32_t sig = cpu.leaf1[0];
+    const int32_t want_family = cpu.leaf0[0] ? int32_t(((sig >> 8) & 15) + ((sig >> 20) & 255)) : 0;
+    const int32_t want_model = cpu.leaf0[0] ? int32_t(((sig >> 4) & 15) + 16 * ((sig >> 16) & 15)) : 0;
+    CpuType(&vendor, &family, &model);
+    CpuType(nullptr, nullptr, &only_model);
+    check(vendor == vendor_of(cpu) && family == want_family && model == want_model && only_model == model, "CpuType");
+
+    const char *name = ProcessorName();
+    bool name_ok;
+    if (!cpu.has_cpuid) {
+        name_ok = same_text(name, "80386 or 80486");
+    } else {
+        char tail[32] = " Family ..H Model ..H";
+        const char *hex = "0123456789ABCDEF";
+        tail[8] = hex[(family >> 4) & 15], tail[9] = hex[family & 15];
+        tail[18] = hex[(model >> 4) & 15], tail[19] = hex[model & 15];
+        const size_t n = kxfree::length(name), t = kxfree::length(tail);
+        name_ok = n > t && same_text(name + n - t, tail) && ProcessorName() == name;
+    }
+    check(name_ok, "ProcessorName");
+    put("       ");
+    put(name);
+    put("\n");
+
+    if (cpu.has_cpuid) {
+        uint32_t abcd[4] = {};
+        cpuid_ex(abcd, 0, 0);
+        check(abcd[0] == cpu.leaf0[0] && abcd[1] == cpu.leaf0[1] && abcd[2] == cpu.leaf0[2] && abcd[3] == cpu.leaf0[3],
+              "cpuid_ex");
+    } else {
+        put("skip   cpuid_ex: no CPUID\n");
+    }
+
+    if (cpu.has_cpuid && cpu.bit(cpu.leaf1, 3, 4)) {
+        const uint64_t t0 = ReadTSC(), t1 = ReadTSC();
+        check(t0 != 0 && t1 > t0, "ReadTSC");
+    } else {
+        put("skip   ReadTSC: no time-stamp counter\n");
+    }
+
+    if (catch_traps()) {
+        Kx_DebugBreak();
+        Kx_DebugBreak();
+        check(traps == 2, "Kx_DebugBreak");
+    } else {
+        check(false, "Kx_DebugBreak (no SIGTRAP handler)");
+    }
+
+    const int32_t method = seed_method(cpu);
+    uint32_t seeds[6] = {9, 9, 9, 9, 9, 9};
+    const int32_t got = PhysicalSeedD(seeds, 5);
+    bool seeds_ok = got == method && seeds[5] == 9 && PhysicalSeedD(seeds, 0) == method &&
+                    PhysicalSeedD(seeds, -1) == 0 && seeds[5] == 9;
+    if (method == 1) seeds_ok = seeds_ok && seeds[2] == 0 && seeds[3] == 0 && seeds[4] == 0;
+    if (method == 0) seeds_ok = seeds_ok && seeds[0] == 0 && seeds[1] == 0 && seeds[4] == 0;
+    check(seeds_ok, "PhysicalSeedD");
+    put("       method ");
+    put_dec(uint32_t(method));
+    put("\n");
+}
+
+int parse_level(const char *s) {
+    if (!s || !*s) return -1;
+    int v = 0;
+    for (; *s >= '0' && *s <= '9'; ++s) v = 10 * v + (*s - '0');
+    return v;
+}
+
+}  // namespace
+
+extern "C" int kxfree_main(int argc, char **argv) {
+    const int32_t want_level = argc > 1 ? parse_level(argv[1]) : -1;
+    processor_exports(want_level);
+
+    const long mmap_args[6] = {0, 6 * 4096, 3 /* read, write */, 0x22 /* private, anonymous */, -1, 0};
+    const long base = syscall3(kMmap, long(mmap_args), 0, 0);
+    if (base < 0 && base > -4096) {
+        put("mmap failed\n");
+        return 1;
+    }
+    kxfree::Env env;
+    for (int i = 0; i < 3; ++i) {
+        env.guard[i] = reinterpret_cast<char *>(base) + (2 * i + 1) * 4096;
+        if (syscall3(kMprotect, long(env.guard[i]), 4096, 0) != 0) {
+            put("mprotect failed\n");
+            return 1;
+        }
+    }
+    kxfree::Sinks sinks;
+    kxfree::run(env, sinks);
+    for (unsigned e = 0; e < kxfree::kExportCount; ++e) {
+        const bool same = sinks.hash[e] == kExpected[e].hash && sinks.count[e] == kExpected[e].count;
+        check(same, kxfree::export_name(e));
+        if (!same) {
+            put("       hash ");
+            put_hex(sinks.hash[e], 16);
+            put(", built ");
+            put_hex(kExpected[e].hash, 16);
+            put("\n");
+        }
+    }
+    put(wrong ? "freestanding: some exports WRONG\n" : "freestanding: every export right\n");
+    return wrong ? 1 : 0;
+}
+
+// The entry: argc and argv on the stack, no C library to set anything up.
+__asm__(
+    ".text\n"
+    ".globl _start\n"
+    "_start:\n\t"
+    "xorl %ebp, %ebp\n\t"
+    "movl %esp, %ecx\n\t"
+    "andl $-16, %esp\n\t"
+    "subl $8, %esp\n\t"
+    "leal 4(%ecx), %eax\n\t"
+    "pushl %eax\n\t"
+    "pushl (%ecx)\n\t"
+    "call kxfree_main\n\t"
+    "movl %eax, %ebx\n\t"
+    "movl $252, %eax\n\t"
+    "int $0x80\n\t"
+    "hlt\n");
