@@ -4,7 +4,8 @@
 // that reason.
 
 // Each byte folded to lower case ('A' to 'Z' only), by table: at a stop two
-// loads, where the test and the choice took six instructions a byte.
+// loads, where the test and the choice took six instructions a byte; 16 B
+// took 7% less time, 64 B 5%.
 struct LowerTable {
     uint8_t at[256];
 };
@@ -24,29 +25,35 @@ __attribute__((always_inline)) inline int32_t result_at(const char *a, const cha
     return int32_t(x) - int32_t(y);
 }
 
-// The case-insensitive comparison, kWidth byte pairs per step.  Two bytes
-// are the same once folded where they are equal, or where they differ in
-// the case bit (0x20) alone and a's byte is a letter of either case, that
-// is x | 0x20 is a lower-case letter; folding changes no other bit, so any
-// other difference stays one.  So a block pair goes on where the bits of
-// (x ^ y) | (x == 0) lie within case_bit, 0x20 at each letter of x and 0
-// elsewhere: the terminator in a sets bits outside it, and one in b alone
-// is a difference.  The letter test adds 0x80 - 'a' to x | 0x20, which
-// puts 'a' to 'z' at the 26 lowest signed byte values, below every other
-// byte.  That is seven operations and a PTEST's carry per block, where
-// folding both blocks and comparing them took ten and a mask: 256 B took
-// 12.0 ns instead of 16.6, 4 KiB 116 instead of 136.
+// The case-insensitive comparison, kWidth byte pairs per step, without
+// folding either block.  Two bytes are the same once folded where they are
+// equal, or where they differ in the case bit (0x20) alone and a's byte is
+// a letter of either case, that is x | 0x20 is a lower-case letter; folding
+// changes no other bit, so any other difference stays one.  So a block
+// goes on where the bits of differ = (x ^ y) | (x == 0) lie within
+// case_bit, 0x20 at each letter of x and 0 elsewhere: a terminator in a
+// sets bits outside it, and one in b alone is a difference.  The letter
+// test adds 0x80 - 'a' to x | 0x20, which puts 'a' to 'z' at the 26 lowest
+// signed byte values, below every other byte.  Seven operations and a
+// PTEST's carry per block, where folding both blocks and comparing them
+// took ten, a compare with zero and a PMOVMSKB (and GCC read each block
+// twice, once for each use in its fold).  With AVX2 64 B took 5.5 ns
+// instead of 6.4, 256 B 12.9 instead of 16.9, 4 KiB 123 instead of 142;
+// with SSE2 alone (a PMOVMSKB for the carry) 64 B 10.6 instead of 12.8,
+// 4 KiB 230 instead of 309.  The first stop is the lowest byte of differ
+// with a bit outside case_bit.
 //
-// In the loop a block's answer is the byte vector stop, nonzero at a stop:
-// the rounds of four test the OR of their four, and a step after a round
-// that stops tests its own, which GCC keeps from the round (one vector a
-// block; keeping case_bit and the difference as well made it spill).  The
-// first four blocks test the carry.
+// The first four blocks each test the carry, laid out as in compare_blocks
+// below.  In the loop a block's answer is that byte vector, stop(): the
+// rounds of four test the OR of their four, and a step after a round that
+// stops tests its own, which GCC keeps from the round.  Testing the carry
+// there too made GCC keep two vectors a block and spill them, 4 KiB 10%
+// slower; testing stop() in the first four as well made 64 B 4% slower.
 //
 // The three constants are loads from a table whose address GCC cannot see:
 // GCC 12 builds each splat from a general register (two or three
 // instructions), and a load from a table it can see it turns back into
-// that.  As loads they cost 64 B 2% and 256 B 8%.
+// that.  As loads 64 B took 2% less time, 256 B 8%.
 __attribute__((always_inline)) inline int32_t compare_folded(const char *a, const char *b) {
     alignas(64) static constexpr char kConstants[3][32] = {
         {0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20,
