@@ -44,16 +44,20 @@ __attribute__((always_inline)) inline int32_t result_at(const char *a, const cha
 // with a bit outside case_bit.
 //
 // The first four blocks each test the carry, laid out as in compare_blocks
-// below.  In the loop a block's answer is that byte vector, stop(): the
+// below.  In the loop a block's answer is that byte vector, stop: the
 // rounds of four test the OR of their four, and a step after a round that
 // stops tests its own, which GCC keeps from the round.  Testing the carry
 // there too made GCC keep two vectors a block and spill them, 4 KiB 10%
-// slower; testing stop() in the first four as well made 64 B 4% slower.
+// slower; testing stop in the first four as well made 64 B 4% slower.
 //
 // The three constants are loads from a table whose address GCC cannot see:
 // GCC 12 builds each splat from a general register (two or three
 // instructions), and a load from a table it can see it turns back into
 // that.  As loads 64 B took 2% less time, 256 B 8%.
+struct FoldedPair {
+    Vec case_bit, differ;
+};
+
 __attribute__((always_inline)) inline int32_t compare_folded(const char *a, const char *b) {
     alignas(64) static constexpr char kConstants[3][32] = {
         {0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20,
@@ -67,10 +71,6 @@ __attribute__((always_inline)) inline int32_t compare_folded(const char *a, cons
     __asm__("" : "+r"(constants));
     const Vec case_bit = Block::load(constants), to_low = Block::load(constants + 32),
               below = Block::load(constants + 64), zero = Block::splat(0);
-    struct Pair {
-        Vec case_bit, differ;
-        __attribute__((always_inline)) Vec stop() const { return Block::and_not(case_bit, differ); }
-    };
     const auto pair = [&](size_t k, auto read) __attribute__((always_inline)) {
         Vec x = read(a + k);
         const Vec y = read(b + k);
@@ -78,29 +78,31 @@ __attribute__((always_inline)) inline int32_t compare_folded(const char *a, cons
         // uses, and a read across two cache lines costs twice.
         __asm__("" : "+x"(x));
         const Vec letter = Block::less(Block::add(Block::bit_or(x, case_bit), to_low), below);
-        return Pair{Block::bit_and(letter, case_bit), Block::bit_or(Block::bit_xor(x, y), Block::equal(x, zero))};
+        return FoldedPair{Block::bit_and(letter, case_bit), Block::bit_or(Block::bit_xor(x, y), Block::equal(x, zero))};
     };
     int32_t result;
     scan_blocks(
         a, b,
         [&](size_t k, auto read) __attribute__((always_inline)) {
-            const Pair p = pair(k, read);
+            const FoldedPair p = pair(k, read);
             if constexpr (requires { decltype(read)::first; }) {
                 if (Block::within(p.case_bit, p.differ)) return false;
             } else if constexpr (requires { decltype(read)::lead; }) {
                 if (Block::within(p.case_bit, p.differ)) [[likely]]
                     return false;
-            } else if (Block::none(p.stop())) [[likely]] {
+            } else if (Block::none(Block::and_not(p.case_bit, p.differ))) [[likely]] {
                 return false;
             }
-            const uint32_t m = ~Block::bits(Block::equal(p.stop(), zero));
+            const uint32_t m = ~Block::bits(Block::equal(Block::and_not(p.case_bit, p.differ), zero));
             result = result_at<true>(a + k, b + k, unsigned(__builtin_ctz(m)));
             return true;
         },
         [&](size_t k, auto read) __attribute__((always_inline)) {
-            const Vec m =
-                Block::bit_or(Block::bit_or(pair(k, read).stop(), pair(k + kWidth, read).stop()),
-                              Block::bit_or(pair(k + 2 * kWidth, read).stop(), pair(k + 3 * kWidth, read).stop()));
+            const FoldedPair p0 = pair(k, read), p1 = pair(k + kWidth, read), p2 = pair(k + 2 * kWidth, read),
+                             p3 = pair(k + 3 * kWidth, read);
+            const Vec m = Block::bit_or(
+                Block::bit_or(Block::and_not(p0.case_bit, p0.differ), Block::and_not(p1.case_bit, p1.differ)),
+                Block::bit_or(Block::and_not(p2.case_bit, p2.differ), Block::and_not(p3.case_bit, p3.differ)));
             return !Block::none(m);
         });
     return result;
