@@ -59,8 +59,8 @@ struct PlainRead {
     __attribute__((always_inline)) Vec operator()(const char *p) const { return Block::loadu(p); }
 };
 // The reads of the first four blocks, before the loop: plain reads, which
-// tell a step that it is not one of the loop's (where a kernel may keep
-// what its group test found instead).
+// tell a step that no group test came before it (a step in the loop may
+// use what the group test of its round computed).
 struct LeadRead : PlainRead {
     static constexpr bool lead = true;
 };
