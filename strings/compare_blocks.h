@@ -48,12 +48,12 @@ __attribute__((always_inline)) inline int32_t result_at(const char *a, const cha
 // rounds of four test the OR of their four, and a step after a round that
 // stops tests its own, which GCC keeps from the round.  Testing the carry
 // there too made GCC keep two vectors a block and spill them, 4 KiB 10%
-// slower; testing stop in the first four as well made 64 B 4% slower.
+// slower; testing stop in the first four as well made 64 B 5% slower.
 //
 // The three constants are loads from a table whose address GCC cannot see:
 // GCC 12 builds each splat from a general register (two or three
 // instructions), and a load from a table it can see it turns back into
-// that.  As loads 64 B took 2% less time, 256 B 8%.
+// that.  As loads 64 B took 1.5% less time, 256 B 7%.
 struct FoldedPair {
     Vec case_bit, differ;
 };
