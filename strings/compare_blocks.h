@@ -44,16 +44,20 @@ __attribute__((always_inline)) inline int32_t result_at(const char *a, const cha
 // with a bit outside case_bit.
 //
 // The first four blocks each test the carry, laid out as in compare_blocks
-// below.  In the loop a block's answer is that byte vector, stop: the
-// rounds of four test the OR of their four, and a step after a round that
-// stops tests its own, which GCC keeps from the round.  Testing the carry
-// there too made GCC keep two vectors a block and spill them, 4 KiB 10%
-// slower; testing stop in the first four as well made 64 B 5% slower.
+// below.  In the loop a block's answer is the byte vector differ &
+// ~case_bit, nonzero exactly at its stops: the rounds of four test the OR
+// of their four, and a step after a round that stops tests its own, which
+// GCC keeps from the round.  Testing the carry there too made GCC keep two
+// vectors a block and spill them, 4 KiB 10% slower; testing that vector in
+// the first four as well made 64 B 5% slower.
 //
 // The three constants are loads from a table whose address GCC cannot see:
 // GCC 12 builds each splat from a general register (two or three
 // instructions), and a load from a table it can see it turns back into
 // that.  As loads 64 B took 1.5% less time, 256 B 7%.
+// A block pair's two vectors, kept as values: passed by reference, a pair
+// takes use-after-scope marks in the AddressSanitizer trees, on which GCC
+// 12's sanopt pass crashes.
 struct FoldedPair {
     Vec case_bit, differ;
 };
