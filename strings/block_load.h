@@ -62,10 +62,16 @@ struct Block16 {
     __attribute__((target("sse2"), always_inline)) static Vec bit_and(Vec a, Vec b) { return _mm_and_si128(a, b); }
     __attribute__((target("sse2"), always_inline)) static Vec bit_or(Vec a, Vec b) { return _mm_or_si128(a, b); }
     __attribute__((target("sse2"), always_inline)) static Vec bit_xor(Vec a, Vec b) { return _mm_xor_si128(a, b); }
+    // ~a & b.
+    __attribute__((target("sse2"), always_inline)) static Vec and_not(Vec a, Vec b) { return _mm_andnot_si128(a, b); }
     __attribute__((target("sse2"), always_inline)) static uint32_t bits(Vec v) {
         return uint32_t(_mm_movemask_epi8(v));
     }
     __attribute__((target("sse4.1"), always_inline)) static bool none(Vec v) { return _mm_testz_si128(v, v); }
+    // No bit of v outside mask.
+    __attribute__((target("sse4.1"), always_inline)) static bool within(Vec mask, Vec v) {
+        return _mm_testc_si128(mask, v);
+    }
     // The high nibble of each byte: a 16-bit shift, so each byte also
     // receives the low bits of the byte above it, which the mask clears.
     __attribute__((target("sse2"), always_inline)) static Vec high_nibbles(Vec v) {
@@ -98,6 +104,13 @@ struct Block16Sse2 : Block16 {
         const __m128i down = _mm_cvtsi32_si128(int(8 * skip)), up = _mm_cvtsi32_si128(int(64 - 8 * skip));
         return _mm_or_si128(_mm_srl_epi64(v, down), _mm_sll_epi64(_mm_srli_si128(v, 8), up));
     }
+    // The tests without PTEST.
+    __attribute__((target("sse2"), always_inline)) static bool none(Vec v) {
+        return _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())) == 0xFFFF;
+    }
+    __attribute__((target("sse2"), always_inline)) static bool within(Vec mask, Vec v) {
+        return none(_mm_andnot_si128(mask, v));
+    }
 };
 
 // 32-byte blocks (AVX2).
@@ -122,10 +135,16 @@ struct Block32 {
     __attribute__((target("avx2"), always_inline)) static Vec bit_and(Vec a, Vec b) { return _mm256_and_si256(a, b); }
     __attribute__((target("avx2"), always_inline)) static Vec bit_or(Vec a, Vec b) { return _mm256_or_si256(a, b); }
     __attribute__((target("avx2"), always_inline)) static Vec bit_xor(Vec a, Vec b) { return _mm256_xor_si256(a, b); }
+    __attribute__((target("avx2"), always_inline)) static Vec and_not(Vec a, Vec b) {
+        return _mm256_andnot_si256(a, b);
+    }
     __attribute__((target("avx2"), always_inline)) static uint32_t bits(Vec v) {
         return uint32_t(_mm256_movemask_epi8(v));
     }
     __attribute__((target("avx2"), always_inline)) static bool none(Vec v) { return _mm256_testz_si256(v, v); }
+    __attribute__((target("avx2"), always_inline)) static bool within(Vec mask, Vec v) {
+        return _mm256_testc_si256(mask, v);
+    }
     __attribute__((target("avx2"), always_inline)) static Vec high_nibbles(Vec v) {
         return _mm256_and_si256(_mm256_srli_epi16(v, 4), _mm256_set1_epi8(15));
     }

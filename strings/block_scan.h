@@ -58,10 +58,16 @@ __attribute__((always_inline)) inline size_t plain_blocks(const char *a, const c
 struct PlainRead {
     __attribute__((always_inline)) Vec operator()(const char *p) const { return Block::loadu(p); }
 };
-// The read of a scan's very first block: a plain read, which tells a step
-// that a stop here is the likely case (a short string) and that in every
-// later block going on is.
-struct FirstRead : PlainRead {
+// The reads of the first four blocks, before the loop: plain reads, which
+// tell a step that no group test came before it (a step in the loop may
+// use what the group test of its round computed).
+struct LeadRead : PlainRead {
+    static constexpr bool lead = true;
+};
+// The read of a scan's very first block, which tells a step besides that a
+// stop here is the likely case (a short string) and that in every later
+// block going on is.
+struct FirstRead : LeadRead {
     static constexpr bool first = true;
 };
 struct CheckedRead {
@@ -95,11 +101,11 @@ __attribute__((always_inline)) inline void scan_blocks_by(bool first_plain, size
     size_t k = 0;
     if (first_plain) [[likely]] {
         if (step(0, FirstRead{})) return;
-        if (step(kWidth, PlainRead{})) [[unlikely]]
+        if (step(kWidth, LeadRead{})) [[unlikely]]
             return;
-        if (step(2 * kWidth, PlainRead{})) [[unlikely]]
+        if (step(2 * kWidth, LeadRead{})) [[unlikely]]
             return;
-        if (step(3 * kWidth, PlainRead{})) [[unlikely]]
+        if (step(3 * kWidth, LeadRead{})) [[unlikely]]
             return;
         k = next;
     }

@@ -3,43 +3,131 @@
 // (so Block and the scan are the target's own).  No include guard, for
 // that reason.
 
-// The case bit at each upper-case ASCII letter: x + (0x80 - 'A') puts 'A' to
-// 'Z' at the 26 lowest signed byte values, below every other byte.
-__attribute__((always_inline)) inline Vec fold_block(Vec x) {
-    const Vec upper = Block::less(Block::add(x, Block::splat(char(0x80 - 'A'))), Block::splat(char(-128 + 26)));
-    return Block::bit_or(x, Block::bit_and(upper, Block::splat(0x20)));
+// Each byte folded to lower case ('A' to 'Z' only), by table: at a stop two
+// loads, where the test and the choice took six instructions a byte; 16 B
+// took 7% less time, 64 B 5%.
+struct LowerTable {
+    uint8_t at[256];
+};
+constexpr LowerTable lower_table() {
+    LowerTable t{};
+    for (unsigned c = 0; c < 256; ++c) t.at[c] = uint8_t(c - 'A' <= 'Z' - 'A' ? c | 0x20 : c);
+    return t;
 }
-
-__attribute__((always_inline)) inline int32_t fold_byte(uint8_t c) {
-    return uint8_t(c - 'A') <= 'Z' - 'A' ? c | 0x20 : c;
-}
+alignas(64) inline constexpr LowerTable kLower = lower_table();
 
 // The result at index i, where the (folded) bytes first differ or both
 // strings end.
 template <bool Fold>
 __attribute__((always_inline)) inline int32_t result_at(const char *a, const char *b, size_t i) {
     const uint8_t x = uint8_t(a[i]), y = uint8_t(b[i]);
-    if constexpr (Fold) return fold_byte(x) - fold_byte(y);
+    if constexpr (Fold) return kLower.at[x] - kLower.at[y];
     return int32_t(x) - int32_t(y);
+}
+
+// The case-insensitive comparison, kWidth byte pairs per step, without
+// folding either block.  Two bytes are the same once folded where they are
+// equal, or where they differ in the case bit (0x20) alone and a's byte is
+// a letter of either case, that is x | 0x20 is a lower-case letter; folding
+// changes no other bit, so any other difference stays one.  So a block
+// goes on where the bits of differ = (x ^ y) | (x == 0) lie within
+// case_bit, 0x20 at each letter of x and 0 elsewhere: a terminator in a
+// sets bits outside it, and one in b alone is a difference.  The letter
+// test adds 0x80 - 'a' to x | 0x20, which puts 'a' to 'z' at the 26 lowest
+// signed byte values, below every other byte.  Seven operations and a
+// PTEST's carry per block, where folding both blocks and comparing them
+// took ten, a compare with zero and a PMOVMSKB (and GCC read each block
+// twice, once for each use in its fold).  With AVX2 64 B took 5.5 ns
+// instead of 6.4, 256 B 12.9 instead of 16.9, 4 KiB 123 instead of 142;
+// with SSE2 alone (a PMOVMSKB for the carry) 64 B 10.6 instead of 12.8,
+// 4 KiB 230 instead of 309.  The first stop is the lowest byte of differ
+// with a bit outside case_bit.
+//
+// The first four blocks each test the carry, laid out as in compare_blocks
+// below.  In the loop a block's answer is the byte vector differ &
+// ~case_bit, nonzero exactly at its stops: the rounds of four test the OR
+// of their four, and a step after a round that stops tests its own, which
+// GCC keeps from the round.  Testing the carry there too made GCC keep two
+// vectors a block and spill them, 4 KiB 10% slower; testing that vector in
+// the first four as well made 64 B 5% slower.
+//
+// The three constants are loads from a table whose address GCC cannot see:
+// GCC 12 builds each splat from a general register (two or three
+// instructions), and a load from a table it can see it turns back into
+// that.  As loads 64 B took 1.5% less time, 256 B 7%.
+// A block pair's two vectors, kept as values: passed by reference, a pair
+// takes use-after-scope marks in the AddressSanitizer trees, on which GCC
+// 12's sanopt pass crashes.
+struct FoldedPair {
+    Vec case_bit, differ;
+};
+
+__attribute__((always_inline)) inline int32_t compare_folded(const char *a, const char *b) {
+    alignas(64) static constexpr char kConstants[3][32] = {
+        {0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20,
+         0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20},
+        {0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F,
+         0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F},
+        {-102, -102, -102, -102, -102, -102, -102, -102, -102, -102, -102, -102, -102, -102, -102, -102,
+         -102, -102, -102, -102, -102, -102, -102, -102, -102, -102, -102, -102, -102, -102, -102, -102}};
+    static_assert(0x80 - 'a' == 0x1F && -128 + 26 == -102);
+    const char *constants = kConstants[0];
+    __asm__("" : "+r"(constants));
+    const Vec case_bit = Block::load(constants), to_low = Block::load(constants + 32),
+              below = Block::load(constants + 64), zero = Block::splat(0);
+    const auto pair = [&](size_t k, auto read) __attribute__((always_inline)) {
+        Vec x = read(a + k);
+        const Vec y = read(b + k);
+        // One read of a's block: GCC would fold the read into each of its
+        // uses, and a read across two cache lines costs twice.
+        __asm__("" : "+x"(x));
+        const Vec letter = Block::less(Block::add(Block::bit_or(x, case_bit), to_low), below);
+        return FoldedPair{Block::bit_and(letter, case_bit), Block::bit_or(Block::bit_xor(x, y), Block::equal(x, zero))};
+    };
+    int32_t result;
+    scan_blocks(
+        a, b,
+        [&](size_t k, auto read) __attribute__((always_inline)) {
+            const FoldedPair p = pair(k, read);
+            if constexpr (requires { decltype(read)::first; }) {
+                if (Block::within(p.case_bit, p.differ)) return false;
+            } else if constexpr (requires { decltype(read)::lead; }) {
+                if (Block::within(p.case_bit, p.differ)) [[likely]]
+                    return false;
+            } else if (Block::none(Block::and_not(p.case_bit, p.differ))) [[likely]] {
+                return false;
+            }
+            const uint32_t m = ~Block::bits(Block::equal(Block::and_not(p.case_bit, p.differ), zero));
+            result = result_at<true>(a + k, b + k, unsigned(__builtin_ctz(m)));
+            return true;
+        },
+        [&](size_t k, auto read) __attribute__((always_inline)) {
+            const FoldedPair p0 = pair(k, read), p1 = pair(k + kWidth, read), p2 = pair(k + 2 * kWidth, read),
+                             p3 = pair(k + 3 * kWidth, read);
+            const Vec m = Block::bit_or(
+                Block::bit_or(Block::and_not(p0.case_bit, p0.differ), Block::and_not(p1.case_bit, p1.differ)),
+                Block::bit_or(Block::and_not(p2.case_bit, p2.differ), Block::and_not(p3.case_bit, p3.differ)));
+            return !Block::none(m);
+        });
+    return result;
 }
 
 // kWidth byte pairs per step, one running index for both strings.  The
 // minimum of a's byte and the equality mask (0xFF where the bytes agree) is
 // zero exactly where the bytes differ or where both strings end; a
 // terminator in a alone is a difference, so b needs no test of its own.
-// With Fold both blocks are folded to lower case first, which makes no zero
-// byte and removes none.  The first such position gives the result, 0 when
-// both ended there.  Rounds of four blocks test the minimum of their four
-// answers, one branch per round.  Each step that stops reads the result
-// itself, at an offset from its own block: a short string returns from its
-// block without a jump to shared code.
+// The first such position gives the result, 0 when both ended there.
+// Rounds of four blocks test the minimum of their four answers, one branch
+// per round.  Each step that stops reads the result itself, at an offset
+// from its own block: a short string returns from its block without a jump
+// to shared code.  With Fold, compare_folded.
 template <bool Fold>
 __attribute__((always_inline)) inline int32_t compare_blocks(const char *a, const char *b) {
+    if constexpr (Fold) return compare_folded(a, b);
     const auto stops = [ a, b ](size_t k, auto read) __attribute__((always_inline)) {
         Vec x = read(a + k), y = read(b + k);
-        if constexpr (Fold) x = fold_block(x), y = fold_block(y);
-        // One read (and fold) of a's block: GCC would fold the read into
-        // both of its uses, and a read across two cache lines costs twice.
+        // One read of a's block: GCC would fold the read into both of its
+        // uses, and a read across two cache lines costs twice.
         __asm__("" : "+x"(x));
         return Block::min(x, Block::equal(x, y));
     };
@@ -56,7 +144,7 @@ __attribute__((always_inline)) inline int32_t compare_blocks(const char *a, cons
             } else if (m == 0) [[likely]] {
                 return false;
             }
-            result = result_at<Fold>(a + k, b + k, unsigned(__builtin_ctz(m)));
+            result = result_at<false>(a + k, b + k, unsigned(__builtin_ctz(m)));
             return true;
         },
         [&](size_t k, auto read) __attribute__((always_inline)) {

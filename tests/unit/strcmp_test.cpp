@@ -104,21 +104,29 @@ INSTANTIATE_TEST_SUITE_P(Variants, Stricmp, ::testing::ValuesIn(kxtest::runnable
 // the pair at the start, the middle and the end of a 16- and a 32-byte
 // block, and a following byte so that equal pairs compare what comes after.
 // The strings end right before the guard page.  b's prefix is a's, or for
-// the folding compare a's in the other case.
+// the folding compare a's in the other case (and so is b's fill).  Past the
+// first four 32-byte blocks the pair is in the scan's loop: in its last
+// blocks, and, with 160 bytes after it, in one of its rounds of four.
 template <typename Fn, size_t N>
 void check_every_byte_pair(const kx::Variant<Fn> (&list)[N], int32_t (*reference)(const char *, const char *),
                            char b_prefix) {
     kxtest::GuardedPages pa, pb;
-    for (const size_t prefix : {0, 7, 15, 16, 31, 32, 47, 63}) {
+    const struct {
+        size_t prefix, fill;
+    } places[] = {{0, 0},  {7, 0},  {15, 0},  {16, 0},    {31, 0},   {32, 0},
+                  {47, 0}, {63, 0}, {150, 0}, {150, 160}, {203, 160}};
+    for (const auto [prefix, fill] : places) {
         std::string a(prefix, 'k'), b(prefix, b_prefix);
-        a += "xy", b += "xz";
+        a.append(1, 'x').append(fill, 'm').append(1, 'y');
+        b.append(1, 'x').append(fill, char('m' ^ 'k' ^ b_prefix)).append(1, 'z');
         for (unsigned x = 0; x < 256; ++x)
             for (unsigned y = 0; y < 256; ++y) {
                 a[prefix] = char(x), b[prefix] = char(y);
                 const char *s = pa.place_at_end(a), *t = pb.place_at_end(b);
                 const int32_t expected = reference(s, t);
                 for (const auto &v : kxtest::runnable(list))
-                    ASSERT_EQ(v.fn(s, t), expected) << v.name << " prefix " << prefix << " bytes " << x << ", " << y;
+                    ASSERT_EQ(v.fn(s, t), expected)
+                        << v.name << " prefix " << prefix << " fill " << fill << " bytes " << x << ", " << y;
             }
     }
 }
