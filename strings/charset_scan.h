@@ -33,7 +33,8 @@ struct SetChunks {
         more = 1;
         if (narrow::Block::zeros(second) == 0) {
             third = narrow::load_block(set + 32);
-            more = narrow::Block::zeros(third) == 0 ? 3 : 2;
+            const uint32_t zeros = narrow::Block::zeros(third);
+            more = zeros == 0 ? 3 : (zeros & 1) ? 1 : 2;
         }
     }
 };
