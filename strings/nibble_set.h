@@ -31,17 +31,18 @@ __attribute__((always_inline)) inline __m128i columns() {
     return _mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
 }
 
-// Row l of the table block b (0..7) of 32 bytes holds 1 << b at its byte
-// 16, and zeros elsewhere: the 16 bytes read at 16 + 32 b - l are the rows
-// of the one byte (b << 4) | l, its bit in row l.  A byte with b = 0 and
-// l > 0 reads from 16 + 256 - l, in the copy of block 0 at the end, so that
-// the offset 32 b - l is one byte wide.  The 16 bytes at offset 1 are zeros
-// (offset 1 is no byte's).  No read crosses 32 bytes.
+// The rows of one byte, to be read 16 bytes at a time: block c (0..7) of
+// 32 bytes holds 1 << c at its byte 16 and zeros elsewhere, so the 16
+// bytes at 16 + 32 c - l are the rows of the bytes of column c (h & 7) and
+// low nibble l: their bit in row l, zeros in the others.  The offset
+// 32 c - l is taken modulo 256, so that it fits a byte: for c = 0 and l > 0
+// the read starts at 16 + 256 - l, in a copy of block 0 at the end.
+// Offset 0 is the zero byte's; offset 1, no byte's, reads zeros.  No read
+// crosses a 64-byte line.
 #define KX_NIBBLE_ZEROS8 0, 0, 0, 0, 0, 0, 0, 0
-#define KX_NIBBLE_BLOCK(bit)                                                                           \
-    KX_NIBBLE_ZEROS8, KX_NIBBLE_ZEROS8, bit, KX_NIBBLE_ZEROS8, 0, 0, 0, 0, 0, 0, 0
+#define KX_NIBBLE_BLOCK(bit) KX_NIBBLE_ZEROS8, KX_NIBBLE_ZEROS8, bit, KX_NIBBLE_ZEROS8, 0, 0, 0, 0, 0, 0, 0
 alignas(64) inline constexpr uint8_t kRowsOfByte[256 + 32] = {
-    KX_NIBBLE_BLOCK(1),  KX_NIBBLE_BLOCK(2),  KX_NIBBLE_BLOCK(4),  KX_NIBBLE_BLOCK(8),   KX_NIBBLE_BLOCK(16),
+    KX_NIBBLE_BLOCK(1),  KX_NIBBLE_BLOCK(2),  KX_NIBBLE_BLOCK(4),   KX_NIBBLE_BLOCK(8), KX_NIBBLE_BLOCK(16),
     KX_NIBBLE_BLOCK(32), KX_NIBBLE_BLOCK(64), KX_NIBBLE_BLOCK(128), KX_NIBBLE_BLOCK(1)};
 #undef KX_NIBBLE_BLOCK
 #undef KX_NIBBLE_ZEROS8
@@ -71,7 +72,7 @@ __attribute__((always_inline)) inline void or_rows(__m128i o, __m128i (&acc)[2])
 // Builds the tables of set, up to its terminator: low and high receive the
 // low and the high table, in each 16-byte lane.  Each 16-byte chunk of the
 // set (read as the scans read blocks, so never into a page the set does not
-// reach) gives each byte's offset in kRowsOfByte at once, 32 b - l, and
+// reach) gives each byte's offset in kRowsOfByte at once, 32 c - l, and
 // the rows read there are ORed together: two vector operations per set
 // byte, one of them a read, where comparing each byte with every row took
 // six.  The bytes from the chunk's terminator on get offset 0, the rows of
