@@ -16,6 +16,20 @@ namespace kx {
 
 namespace {
 
+// A set of 16 bytes or more: compared with the string's first blocks, then
+// the rest of the string by tables.  Out of line, so that the variant
+// itself holds little more than the comparing of a set of up to 15 bytes,
+// the common case, which measured 5 to 15% faster so on strings of up to
+// 256 bytes.
+template <SetScan Use>
+KX_BLOCK_READS KX_SPILLS_VECTORS __attribute__((noinline)) size_t scan_long_set_sse42(const char *str, const char *set,
+                                                                                      __m128i first) {
+    using namespace sse42;
+    size_t result;
+    if (compare_blocks<Use, kComparedBlocks>(str, set, first, result)) return result;
+    return scan_by_rows<Use>(str + 16 * kComparedBlocks, set, result);
+}
+
 // A set of up to 15 bytes is compared with each block, one compare per 16
 // bytes, which measures faster than tables of 16-byte blocks.  A set of 16
 // bytes or more is compared with the string's first blocks, so a short
@@ -27,9 +41,7 @@ template <SetScan Use>
 __attribute__((always_inline)) inline size_t scan_set(const char *str, const char *set) {
     using namespace sse42;
     const auto long_set = [=](__m128i first) __attribute__((always_inline)) {
-        size_t result;
-        if (compare_blocks<Use, kComparedBlocks>(str, set, first, result)) return result;
-        return scan_by_rows<Use>(str + 16 * kComparedBlocks, set, result);
+        return scan_long_set_sse42<Use>(str, set, first);
     };
     return scan_set_by_compare<Use, 0>(str, set, long_set, nullptr);
 }
