@@ -24,9 +24,10 @@ inline constexpr int kComparedBlocks = 5;
 // A set of 16 bytes or more as the comparing reads it: its first chunk
 // and the next two in registers, read once per call; more counts the
 // chunks after the first that hold set bytes (3 for three or more, whose
-// fourth and later chunks are read again for each block).  A set of 16 or
-// 32 bytes ends with a chunk holding only its terminator, which is not
-// compared: it would change no answer.
+// fourth and later chunks are read again for each block).  A set of 32
+// bytes ends with a chunk holding only its terminator, which is not
+// compared: it would change no answer.  That of a set of 16 bytes is
+// compared all the same, as the second chunk always is.
 struct SetChunks {
     __m128i first, second, third;
     unsigned more;
@@ -34,9 +35,8 @@ struct SetChunks {
     __attribute__((always_inline)) SetChunks(const char *set, __m128i first_chunk) : first(first_chunk) {
         second = narrow::load_block(set + 16);
         third = second;
-        const uint32_t second_zeros = narrow::Block::zeros(second);
-        more = (second_zeros & 1) ? 0 : 1;
-        if (second_zeros == 0) {
+        more = 1;
+        if (narrow::Block::zeros(second) == 0) {
             third = narrow::load_block(set + 32);
             const uint32_t zeros = narrow::Block::zeros(third);
             more = zeros == 0 ? 3 : (zeros & 1) ? 1 : 2;
@@ -58,8 +58,7 @@ __attribute__((always_inline)) inline uint32_t block_bits(__m128i block, const c
     };
     bool any, set_ends, bit0;
     uint32_t bits = mask_bits(str_mask<kControl>(chunks.first, block, any, ends, set_ends, bit0));
-    if (chunks.more >= 1)
-        bits = combine(bits, mask_bits(str_mask<kControl>(chunks.second, block, any, ends, set_ends, bit0)));
+    bits = combine(bits, mask_bits(str_mask<kControl>(chunks.second, block, any, ends, set_ends, bit0)));
     if (chunks.more >= 2) {
         bits = combine(bits, mask_bits(str_mask<kControl>(chunks.third, block, any, ends, set_ends, bit0)));
         for (size_t c = 48; !set_ends; c += 16)
