@@ -15,14 +15,19 @@ inline constexpr int kSetNonMembers = 0x30;
 // How many 16-byte blocks of the string a set of 16 bytes or more is
 // compared with before the tables are built: strings of up to 64 bytes
 // and a little more need none, and from there the tables pay for
-// themselves over the next few hundred bytes.
+// themselves over the next few hundred bytes.  With a set of 17 bytes, on
+// the AMD EPYC of strings/charset_avx2.cpp, the AVX2 variant took 30 ns
+// for a string of 256 bytes so, 35 and 40 ns with the tables built after 8
+// and 12 blocks, and 37 ns with the string compared to its end.
 inline constexpr int kComparedBlocks = 5;
 
 // A set of 16 bytes or more as the comparing reads it: its first chunk
 // and the next two in registers, read once per call; more counts the
-// chunks after the first that the set has (3 for three or more, whose
-// fourth and later chunks are read again for each block).  A set of 16,
-// 32, ... bytes ends with a chunk holding only its terminator.
+// chunks after the first that hold set bytes (3 for three or more, whose
+// fourth and later chunks are read again for each block).  A set of 32
+// bytes ends with a chunk holding only its terminator, which is not
+// compared: it would change no answer.  That of a set of 16 bytes is
+// compared all the same, as the second chunk always is.
 struct SetChunks {
     __m128i first, second, third;
     unsigned more;
@@ -33,7 +38,8 @@ struct SetChunks {
         more = 1;
         if (narrow::Block::zeros(second) == 0) {
             third = narrow::load_block(set + 32);
-            more = narrow::Block::zeros(third) == 0 ? 3 : 2;
+            const uint32_t zeros = narrow::Block::zeros(third);
+            more = zeros == 0 ? 3 : (zeros & 1) ? 1 : 2;
         }
     }
 };
@@ -41,7 +47,8 @@ struct SetChunks {
 // The answer of one 16-byte block of the string against the whole set, 16
 // set bytes per compare: the masks of the chunks combine by OR of members
 // or AND of non-members.  A chunk holding only the set's terminator leaves
-// the combination as it is.  ends: the block holds the terminator.
+// the combination as it is, and the fourth or a later one is compared all
+// the same.  ends: the block holds the terminator.
 template <SetScan Use>
 __attribute__((always_inline)) inline uint32_t block_bits(__m128i block, const char *set, const SetChunks &chunks,
                                                           bool &ends) {

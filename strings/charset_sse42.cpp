@@ -16,6 +16,16 @@ namespace kx {
 
 namespace {
 
+// The scan by tables from p on, out of line as in the AVX2 variant: the
+// variant itself then holds little more than the comparing, and the
+// building of the tables with their loops stands apart from it.
+template <SetScan Use>
+KX_BLOCK_READS KX_SPILLS_VECTORS __attribute__((noinline)) size_t scan_rest_by_rows_sse42(const char *p,
+                                                                                          const char *set,
+                                                                                          size_t so_far) {
+    return sse42::scan_by_rows<Use>(p, set, so_far);
+}
+
 // A set of up to 15 bytes is compared with each block, one compare per 16
 // bytes, which measures faster than tables of 16-byte blocks.  A set of 16
 // bytes or more is compared with the string's first blocks, so a short
@@ -29,7 +39,7 @@ __attribute__((always_inline)) inline size_t scan_set(const char *str, const cha
     const auto long_set = [=](__m128i first) __attribute__((always_inline)) {
         size_t result;
         if (compare_blocks<Use, kComparedBlocks>(str, set, first, result)) return result;
-        return scan_by_rows<Use>(str + 16 * kComparedBlocks, set, result);
+        return scan_rest_by_rows_sse42<Use>(str + 16 * kComparedBlocks, set, result);
     };
     return scan_set_by_compare<Use, 0>(str, set, long_set, nullptr);
 }

@@ -31,56 +31,93 @@ __attribute__((always_inline)) inline __m128i columns() {
     return _mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
 }
 
-// Folds the bytes of set, up to its terminator, into rows: low and high
-// receive the low and the high table, in each 16-byte lane.  Each 16-byte
-// chunk of the set (read as the scans read blocks, so never into a page the
-// set does not reach) is folded one byte at a time, four at a time, with no
-// branch per byte: byte j broadcast and compared with each row's index
-// (b & 0x8F: the low nibble, and bit 7 for the high table) finds the row it
-// belongs to, which takes its column bit.  Bytes from the chunk's
-// terminator on get an index no row has.  In a 32-byte register the lower
-// lane's indexes are the low table's and the upper lane's the high table's,
-// so one compare serves both.
-// A template, so that only the branch of its own width is compiled.
+// The rows of one byte, to be read 16 bytes at a time: block c (0..7) of
+// 32 bytes holds 1 << c at its byte 16 and zeros elsewhere, so the 16
+// bytes at 16 + 32 c - l are the rows of the bytes of column c (h & 7) and
+// low nibble l: their bit in row l, zeros in the others.  The offset
+// 32 c - l is taken modulo 256, so that it fits a byte: for c = 0 and l > 0
+// the read starts at 16 + 256 - l, in a copy of block 0 at the end.
+// Offset 0 is the zero byte's; offset 1, no byte's, reads zeros.  No read
+// crosses a 64-byte line.
+#define KX_NIBBLE_ZEROS8 0, 0, 0, 0, 0, 0, 0, 0
+#define KX_NIBBLE_BLOCK(bit) KX_NIBBLE_ZEROS8, KX_NIBBLE_ZEROS8, bit, KX_NIBBLE_ZEROS8, 0, 0, 0, 0, 0, 0, 0
+alignas(64) inline constexpr uint8_t kRowsOfByte[256 + 32] = {
+    KX_NIBBLE_BLOCK(1),  KX_NIBBLE_BLOCK(2),  KX_NIBBLE_BLOCK(4),   KX_NIBBLE_BLOCK(8), KX_NIBBLE_BLOCK(16),
+    KX_NIBBLE_BLOCK(32), KX_NIBBLE_BLOCK(64), KX_NIBBLE_BLOCK(128), KX_NIBBLE_BLOCK(1)};
+#undef KX_NIBBLE_BLOCK
+#undef KX_NIBBLE_ZEROS8
+inline constexpr unsigned kNoRows = 1;
+
+__attribute__((always_inline)) inline __m128i rows_at(unsigned offset) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(kRowsOfByte + 16 + offset));
+}
+
+// ORs into acc the rows at each of the first Count byte offsets in o, two
+// accumulators deep.
+template <int Count>
+__attribute__((always_inline)) inline void or_rows(__m128i o, __m128i (&acc)[2]) {
+#if defined(__x86_64__)
+    const uint64_t w[2] = {uint64_t(_mm_cvtsi128_si64(o)), uint64_t(_mm_extract_epi64(o, 1))};
+    constexpr int kPer = 8;
+#else
+    const uint32_t w[4] = {uint32_t(_mm_cvtsi128_si32(o)), uint32_t(_mm_extract_epi32(o, 1)),
+                           uint32_t(_mm_extract_epi32(o, 2)), uint32_t(_mm_extract_epi32(o, 3))};
+    constexpr int kPer = 4;
+#endif
+#pragma GCC unroll 16
+    for (int i = 0; i < Count; ++i)
+        acc[i & 1] = _mm_or_si128(acc[i & 1], rows_at(unsigned(w[i / kPer] >> (8 * (i % kPer))) & 255));
+}
+
+// Builds the tables of set, up to its terminator: low and high receive the
+// low and the high table, in each 16-byte lane.  Each 16-byte chunk of the
+// set (read as the scans read blocks, so never into a page the set does not
+// reach) gives each byte's offset in kRowsOfByte at once, 32 c - l, and
+// the rows read there are ORed together: two vector operations per set
+// byte, one of them a read, where comparing each byte with every row took
+// six.  The bytes from the chunk's terminator on get offset 0, the rows of
+// the zero byte, which is cleared at the end.  A chunk with bytes from 0x80
+// up reads twice per byte, for each table the byte's rows or zeros.
 template <typename V>
 __attribute__((always_inline)) inline void fold_set(const char *set, V &low, V &high) {
-    const __m128i iota = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    const __m128i flip = _mm_set1_epi8(-128);
-    V rows_low = Block::lanes(_mm_setzero_si128()), rows_high = rows_low;
+    const __m128i zero = _mm_setzero_si128();
+    __m128i rows_low[2] = {zero, zero}, rows_high[2] = {zero, zero};
     for (;; set += 16) {
         const __m128i chunk = narrow::load_block(set);
-        const unsigned zeros = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_setzero_si128())));
+        // The bytes from the terminator on: in each half, -(z & -z) sets
+        // every bit from the half's first zero byte up; the upper half also
+        // when the lower one has a zero byte.
+        const __m128i z = _mm_cmpeq_epi8(chunk, zero);
+        const __m128i from_zero = _mm_sub_epi64(zero, _mm_and_si128(z, _mm_sub_epi64(zero, z)));
+        const __m128i lower_clear = _mm_cmpeq_epi64(_mm_slli_si128(z, 8), zero);
+        const __m128i past = _mm_or_si128(from_zero, _mm_xor_si128(lower_clear, _mm_set1_epi8(-1)));
+        const __m128i offset = _mm_sub_epi8(_mm_and_si128(_mm_add_epi8(chunk, chunk), _mm_set1_epi8(char(0xE0))),
+                                            _mm_and_si128(chunk, _mm_set1_epi8(15)));
+        const unsigned zeros = unsigned(_mm_movemask_epi8(z));
         const unsigned n = unsigned(__builtin_ctz(zeros | 0x10000));
-        const __m128i past = _mm_cmpgt_epi8(iota, _mm_set1_epi8(char(n - 1)));
-        const V key = Block::lanes(
-            _mm_or_si128(_mm_and_si128(chunk, _mm_set1_epi8(char(0x8F))), _mm_and_si128(past, _mm_set1_epi8(0x40))));
-        const V bits =
-            Block::lanes(_mm_shuffle_epi8(columns(), _mm_and_si128(_mm_srli_epi16(chunk, 4), _mm_set1_epi8(15))));
-        V j = Block::lanes(_mm_setzero_si128());
-        for (unsigned i = 0; i < n; i += 4) {
-#pragma GCC unroll 4
-            for (int u = 0; u < 4; ++u) {
-                const V k = Block::shuffle(key, j), b = Block::shuffle(bits, j);
-                if constexpr (sizeof(V) == 16) {
-                    rows_low = Block::bit_or(rows_low, Block::bit_and(Block::equal(k, iota), b));
-                    rows_high = Block::bit_or(rows_high, Block::bit_and(Block::equal(k, _mm_xor_si128(iota, flip)), b));
-                } else {
-                    const V both_iotas =
-                        _mm256_inserti128_si256(_mm256_castsi128_si256(iota), _mm_xor_si128(iota, flip), 1);
-                    rows_low = Block::bit_or(rows_low, Block::bit_and(Block::equal(k, both_iotas), b));
-                }
-                j = Block::add(j, Block::splat(1));
-            }
+        if (n == 0) break;
+        const __m128i high_bytes = _mm_andnot_si128(past, _mm_cmpgt_epi8(zero, chunk));
+        if (_mm_testz_si128(high_bytes, high_bytes)) [[likely]] {
+            // The offsets up to the chunk's terminator, four at a time.
+            const __m128i own = _mm_andnot_si128(past, offset);
+            if (n > 12)
+                or_rows<16>(own, rows_low);
+            else if (n > 8)
+                or_rows<12>(own, rows_low);
+            else if (n > 4)
+                or_rows<8>(own, rows_low);
+            else
+                or_rows<4>(own, rows_low);
+        } else {
+            const __m128i none = _mm_set1_epi8(char(kNoRows));
+            or_rows<16>(_mm_blendv_epi8(_mm_andnot_si128(past, offset), none, high_bytes), rows_low);
+            or_rows<16>(_mm_blendv_epi8(none, offset, high_bytes), rows_high);
         }
         if (zeros != 0) break;
     }
-    if constexpr (sizeof(V) == 16) {
-        low = rows_low;
-        high = rows_high;
-    } else {
-        low = _mm256_permute2x128_si256(rows_low, rows_low, 0x00);
-        high = _mm256_permute2x128_si256(rows_low, rows_low, 0x11);
-    }
+    const __m128i l = _mm_andnot_si128(_mm_cvtsi32_si128(1), _mm_or_si128(rows_low[0], rows_low[1]));
+    low = Block::lanes(l);
+    high = Block::lanes(_mm_or_si128(rows_high[0], rows_high[1]));
 }
 
 }  // namespace nibble

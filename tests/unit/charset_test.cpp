@@ -53,6 +53,14 @@ const std::string kForty = [] {
 }();
 const std::string kSixteen = "abcdefghijklmnop";
 const std::string kThirtyTwo = kSixteen + "ABCDEFGHIJKLMNOP";
+// Seventeen members, then bytes after the terminator in the same chunk,
+// one of them from 0x80 up: members of nothing.
+const std::string kSeventeenThenRest = kSixteen + std::string("q\0x\xf8z", 5);
+const std::string kRest90 = [] {
+    std::string s;
+    for (int i = 0; i < 30; ++i) s += "x\xf8z";
+    return s;
+}();
 
 TEST_P(SetScan, EdgeCases) {
     const struct {
@@ -76,6 +84,8 @@ TEST_P(SetScan, EdgeCases) {
         {std::string(17, 'P') + "az", kThirtyTwo, 18, 0, 18},
         {"qrstu" + std::string(1, 'p'), kSixteen, 0, 5, 1},
         {"\x80\xff\x7f", "\xff\x80", 2, 0, 2},
+        {std::string(90, 'q') + kRest90, kSeventeenThenRest, 90, 0, 90},
+        {kRest90 + "q", kSeventeenThenRest, 0, 90, 1},
         {"\x7f\x81", "\x80\xff", 0, 2, 0},
     };
     for (const auto &c : cases) {
