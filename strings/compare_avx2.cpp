@@ -16,10 +16,8 @@ namespace kx {
 // a start 16 bytes further put it over three and cost 1.5% at 4 KiB.  The
 // case-folding kernel, which follows it, measured slower (1%) aligned so.
 #define KX_LINE_ALIGNED __attribute__((aligned(64)))
-KX_BLOCK_READS KX_LINE_ALIGNED int32_t strcmp_avx2(const char *a, const char *b) {
-    return avx2::compare_blocks<false>(a, b);
-}
-KX_BLOCK_READS int32_t stricmp_avx2(const char *a, const char *b) { return avx2::compare_blocks<true>(a, b); }
+KX_BLOCK_READS KX_LINE_ALIGNED int32_t strcmp_avx2(const char *a, const char *b) { return avx2::compare_blocks(a, b); }
+KX_BLOCK_READS int32_t stricmp_avx2(const char *a, const char *b) { return avx2::compare_folded(a, b); }
 #undef KX_LINE_ALIGNED
 
 }  // namespace kx

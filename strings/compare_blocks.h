@@ -62,16 +62,25 @@ struct FoldedPair {
     Vec case_bit, differ;
 };
 
+// The folded comparison's three constants, each a row of 32 equal bytes:
+// the case bit, 0x80 - 'a', and -128 + 26, the bound below which the
+// letters then lie.
+struct FoldConstants {
+    char row[3][32];
+};
+constexpr FoldConstants fold_constants() {
+    FoldConstants c{};
+    for (int i = 0; i < 32; ++i) {
+        c.row[0][i] = 0x20;
+        c.row[1][i] = char(0x80 - 'a');
+        c.row[2][i] = char(-128 + 26);
+    }
+    return c;
+}
+
 __attribute__((always_inline)) inline int32_t compare_folded(const char *a, const char *b) {
-    alignas(64) static constexpr char kConstants[3][32] = {
-        {0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20,
-         0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20},
-        {0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F,
-         0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F},
-        {-102, -102, -102, -102, -102, -102, -102, -102, -102, -102, -102, -102, -102, -102, -102, -102,
-         -102, -102, -102, -102, -102, -102, -102, -102, -102, -102, -102, -102, -102, -102, -102, -102}};
-    static_assert(0x80 - 'a' == 0x1F && -128 + 26 == -102);
-    const char *constants = kConstants[0];
+    alignas(64) static constexpr FoldConstants kConstants = fold_constants();
+    const char *constants = kConstants.row[0];
     __asm__("" : "+r"(constants));
     const Vec case_bit = Block::load(constants), to_low = Block::load(constants + 32),
               below = Block::load(constants + 64), zero = Block::splat(0);
@@ -120,10 +129,8 @@ __attribute__((always_inline)) inline int32_t compare_folded(const char *a, cons
 // Rounds of four blocks test the minimum of their four answers, one branch
 // per round.  Each step that stops reads the result itself, at an offset
 // from its own block: a short string returns from its block without a jump
-// to shared code.  With Fold, compare_folded.
-template <bool Fold>
+// to shared code.
 __attribute__((always_inline)) inline int32_t compare_blocks(const char *a, const char *b) {
-    if constexpr (Fold) return compare_folded(a, b);
     const auto stops = [ a, b ](size_t k, auto read) __attribute__((always_inline)) {
         Vec x = read(a + k), y = read(b + k);
         // One read of a's block: GCC would fold the read into both of its

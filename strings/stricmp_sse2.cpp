@@ -14,7 +14,7 @@ using Block = Block16Sse2;
 namespace kx {
 
 KX_BLOCK_READS KX_SPILLS_VECTORS int32_t stricmp_sse2(const char *a, const char *b) {
-    return sse2::compare_blocks<true>(a, b);
+    return sse2::compare_folded(a, b);
 }
 
 }  // namespace kx
