@@ -65,7 +65,7 @@ const std::vector<ExportCall> &export_calls() {
         {"PhysicalSeedD",
          [] {
              uint32_t seeds[4] = {1, 1, 1, 1};
-             return PhysicalSeedD(seeds, 3) == kxtest::expected_seed_method() && seeds[3] == 1;
+             return kxtest::seed_code_fits(PhysicalSeedD(seeds, 3), kxtest::expected_seed_method()) && seeds[3] == 1;
          }},
     };
     return calls;
