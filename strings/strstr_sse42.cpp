@@ -1,13 +1,7 @@
-#include "strings/block_load.h"
 #include "strings/pcmpistr.h"
-#include "strings/strings.h"
 #include "strings/two_way.h"
 
-KX_TARGET_BEGIN("sse4.2")
-namespace kx::sse42 {
-using Block = Block16;
-#include "strings/block_scan.h"
-}  // namespace kx::sse42
+#include "strings/sse42_begin.h"
 
 namespace kx {
 
@@ -104,4 +98,4 @@ KX_BLOCK_READS char *strstr_sse42(const char *haystack, const char *needle) {
 }
 
 }  // namespace kx
-KX_TARGET_END
+#include "strings/target_end.h"
