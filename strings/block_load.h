@@ -193,32 +193,29 @@ struct Block32 {
     }
 };
 
-// The instructions of the AVX-512 blocks: F, BW for byte elements and mask
-// registers of 64 bits, VL for them on 32-byte registers, DQ besides.  All
-// four come with level 16, and nothing later is used (no VBMI: no byte
-// permutes across lanes), so a block of 64 bytes is shifted by no shuffle:
-// its page-end read is a masked load instead, which suppresses the faults
-// of the bytes it leaves out and reads them as zeros.
-#define KX_AVX512 "avx512f,avx512bw,avx512dq,avx512vl"
+// The AVX-512 blocks have no byte permute across lanes (that is VBMI, which
+// level 16 lacks), so they shift no block into place: their page-end read
+// is a masked load instead, which suppresses the faults of the bytes it
+// leaves out and reads them as zeros.
 
 // 32-byte blocks under AVX-512 (EVEX): the registers of Block32, its byte
 // operations from it, and compares into mask registers.  Wide registers
 // lower the clock on some Intel server parts; these do not.
 struct Block32Evex : Block32 {
     static constexpr bool kMaskRegisters = true;
-    __attribute__((target(KX_AVX512), always_inline)) static Mask zeros(Vec v) {
+    __attribute__((target(KX_TARGET_AVX512), always_inline)) static Mask zeros(Vec v) {
         return Mask(_mm256_testn_epi8_mask(v, v));
     }
-    __attribute__((target(KX_AVX512), always_inline)) static Mask has_bit(Vec v, Vec bit) {
+    __attribute__((target(KX_TARGET_AVX512), always_inline)) static Mask has_bit(Vec v, Vec bit) {
         return Mask(_mm256_test_epi8_mask(v, bit));
     }
-    __attribute__((target(KX_AVX512), always_inline)) static Mask equal_bits(Vec a, Vec b) {
+    __attribute__((target(KX_TARGET_AVX512), always_inline)) static Mask equal_bits(Vec a, Vec b) {
         return Mask(_mm256_cmpeq_epi8_mask(a, b));
     }
-    __attribute__((target(KX_AVX512), always_inline)) static Mask less_bits(Vec a, Vec b) {
+    __attribute__((target(KX_TARGET_AVX512), always_inline)) static Mask less_bits(Vec a, Vec b) {
         return Mask(_mm256_cmplt_epi8_mask(a, b));
     }
-    __attribute__((target(KX_AVX512), always_inline)) static Vec load_head(const char *p, unsigned n) {
+    __attribute__((target(KX_TARGET_AVX512), always_inline)) static Vec load_head(const char *p, unsigned n) {
         return _mm256_maskz_loadu_epi8(__mmask32((1u << n) - 1), p);
     }
 };
@@ -232,53 +229,67 @@ struct Block64 {
     using Mask = uint64_t;
     static constexpr Mask kAll = ~Mask(0);
     static constexpr bool kMaskRegisters = true;
-    __attribute__((target(KX_AVX512), always_inline)) static Vec loadu(const char *p) { return _mm512_loadu_si512(p); }
-    __attribute__((target(KX_AVX512), always_inline)) static Vec load(const char *p) { return _mm512_load_si512(p); }
+    __attribute__((target(KX_TARGET_AVX512), always_inline)) static Vec loadu(const char *p) {
+        return _mm512_loadu_si512(p);
+    }
+    __attribute__((target(KX_TARGET_AVX512), always_inline)) static Vec load(const char *p) {
+        return _mm512_load_si512(p);
+    }
     // n < 64.
-    __attribute__((target(KX_AVX512), always_inline)) static Vec load_head(const char *p, unsigned n) {
+    __attribute__((target(KX_TARGET_AVX512), always_inline)) static Vec load_head(const char *p, unsigned n) {
         return _mm512_maskz_loadu_epi8((uint64_t(1) << n) - 1, p);
     }
-    __attribute__((target(KX_AVX512), always_inline)) static Mask zeros(Vec v) { return _mm512_testn_epi8_mask(v, v); }
-    __attribute__((target(KX_AVX512), always_inline)) static Vec splat(char c) { return _mm512_set1_epi8(c); }
-    __attribute__((target(KX_AVX512), always_inline)) static Vec equal(Vec a, Vec b) {
+    __attribute__((target(KX_TARGET_AVX512), always_inline)) static Mask zeros(Vec v) {
+        return _mm512_testn_epi8_mask(v, v);
+    }
+    __attribute__((target(KX_TARGET_AVX512), always_inline)) static Vec splat(char c) { return _mm512_set1_epi8(c); }
+    __attribute__((target(KX_TARGET_AVX512), always_inline)) static Vec equal(Vec a, Vec b) {
         return _mm512_movm_epi8(_mm512_cmpeq_epi8_mask(a, b));
     }
-    __attribute__((target(KX_AVX512), always_inline)) static Vec less(Vec a, Vec b) {
+    __attribute__((target(KX_TARGET_AVX512), always_inline)) static Vec less(Vec a, Vec b) {
         return _mm512_movm_epi8(_mm512_cmplt_epi8_mask(a, b));
     }
-    __attribute__((target(KX_AVX512), always_inline)) static Vec min(Vec a, Vec b) { return _mm512_min_epu8(a, b); }
-    __attribute__((target(KX_AVX512), always_inline)) static Vec add(Vec a, Vec b) { return _mm512_add_epi8(a, b); }
-    __attribute__((target(KX_AVX512), always_inline)) static Vec bit_and(Vec a, Vec b) {
+    __attribute__((target(KX_TARGET_AVX512), always_inline)) static Vec min(Vec a, Vec b) {
+        return _mm512_min_epu8(a, b);
+    }
+    __attribute__((target(KX_TARGET_AVX512), always_inline)) static Vec add(Vec a, Vec b) {
+        return _mm512_add_epi8(a, b);
+    }
+    __attribute__((target(KX_TARGET_AVX512), always_inline)) static Vec bit_and(Vec a, Vec b) {
         return _mm512_and_si512(a, b);
     }
-    __attribute__((target(KX_AVX512), always_inline)) static Vec bit_or(Vec a, Vec b) { return _mm512_or_si512(a, b); }
-    __attribute__((target(KX_AVX512), always_inline)) static Vec bit_xor(Vec a, Vec b) {
+    __attribute__((target(KX_TARGET_AVX512), always_inline)) static Vec bit_or(Vec a, Vec b) {
+        return _mm512_or_si512(a, b);
+    }
+    __attribute__((target(KX_TARGET_AVX512), always_inline)) static Vec bit_xor(Vec a, Vec b) {
         return _mm512_xor_si512(a, b);
     }
-    __attribute__((target(KX_AVX512), always_inline)) static Vec and_not(Vec a, Vec b) {
+    __attribute__((target(KX_TARGET_AVX512), always_inline)) static Vec and_not(Vec a, Vec b) {
         return _mm512_andnot_si512(a, b);
     }
-    __attribute__((target(KX_AVX512), always_inline)) static Mask bits(Vec v) { return _mm512_movepi8_mask(v); }
-    __attribute__((target(KX_AVX512), always_inline)) static Mask has_bit(Vec v, Vec bit) {
+    __attribute__((target(KX_TARGET_AVX512), always_inline)) static Mask bits(Vec v) { return _mm512_movepi8_mask(v); }
+    __attribute__((target(KX_TARGET_AVX512), always_inline)) static Mask has_bit(Vec v, Vec bit) {
         return _mm512_test_epi8_mask(v, bit);
     }
-    __attribute__((target(KX_AVX512), always_inline)) static Mask equal_bits(Vec a, Vec b) {
+    __attribute__((target(KX_TARGET_AVX512), always_inline)) static Mask equal_bits(Vec a, Vec b) {
         return _mm512_cmpeq_epi8_mask(a, b);
     }
-    __attribute__((target(KX_AVX512), always_inline)) static Mask less_bits(Vec a, Vec b) {
+    __attribute__((target(KX_TARGET_AVX512), always_inline)) static Mask less_bits(Vec a, Vec b) {
         return _mm512_cmplt_epi8_mask(a, b);
     }
-    __attribute__((target(KX_AVX512), always_inline)) static bool none(Vec v) {
+    __attribute__((target(KX_TARGET_AVX512), always_inline)) static bool none(Vec v) {
         return _mm512_test_epi64_mask(v, v) == 0;
     }
-    __attribute__((target(KX_AVX512), always_inline)) static bool within(Vec mask, Vec v) {
+    __attribute__((target(KX_TARGET_AVX512), always_inline)) static bool within(Vec mask, Vec v) {
         return none(_mm512_andnot_si512(mask, v));
     }
-    __attribute__((target(KX_AVX512), always_inline)) static Vec high_nibbles(Vec v) {
+    __attribute__((target(KX_TARGET_AVX512), always_inline)) static Vec high_nibbles(Vec v) {
         return _mm512_and_si512(_mm512_srli_epi16(v, 4), _mm512_set1_epi8(15));
     }
-    __attribute__((target(KX_AVX512), always_inline)) static Vec lanes(__m128i x) { return _mm512_broadcast_i32x4(x); }
-    __attribute__((target(KX_AVX512), always_inline)) static Vec shuffle(Vec table, Vec index) {
+    __attribute__((target(KX_TARGET_AVX512), always_inline)) static Vec lanes(__m128i x) {
+        return _mm512_broadcast_i32x4(x);
+    }
+    __attribute__((target(KX_TARGET_AVX512), always_inline)) static Vec shuffle(Vec table, Vec index) {
         return _mm512_shuffle_epi8(table, index);
     }
 };
