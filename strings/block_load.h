@@ -1,24 +1,12 @@
-// The blocks the vector string routines read, one type per block width, and
-// the target regions their kernels are compiled in.  The page-safe read and
-// the scan over these blocks are written once, in strings/block_scan.h, for
-// any of them.
+// The blocks the vector string routines read, one type per block width.
+// The page-safe read and the scan over these blocks are written once, in
+// strings/block_scan.h, for any of them.
 #pragma once
 #include <immintrin.h>
 #include <stddef.h>
 #include <stdint.h>
 
-// A region of a kernel source compiled for the instruction sets t (a target
-// attribute string): every function defined in it, lambdas included, gets
-// that target.  strings/block_scan.h is included inside it, in a namespace
-// of the target's own, so each target has its own copy of the scan.
-#define KX_PRAGMA(x) _Pragma(#x)
-#if defined(__clang__)
-#define KX_TARGET_BEGIN(t) KX_PRAGMA(clang attribute push(__attribute__((target(t))), apply_to = function))
-#define KX_TARGET_END KX_PRAGMA(clang attribute pop)
-#else
-#define KX_TARGET_BEGIN(t) KX_PRAGMA(GCC push_options) KX_PRAGMA(GCC target(t))
-#define KX_TARGET_END KX_PRAGMA(GCC pop_options)
-#endif
+#include "dispatch/target.h"
 
 // A kernel that GCC makes keep a vector on its stack: korvan32 promises its
 // callers nothing beyond a 4-byte-aligned stack, so such a kernel realigns

@@ -1,9 +1,9 @@
 // The page-safe block read and the block scan, for a block type of any width.
-// A kernel source includes this file inside its target region and inside a
-// namespace of that target, after naming its block type Block there
-// (strings/block_load.h):
+// It is included inside a target region and inside a namespace of that
+// target, after naming the block type Block there (strings/block_load.h),
+// as a tier's begin header does (strings/avx2_begin.h):
 //
-//   KX_TARGET_BEGIN("avx2")
+//   KX_TARGET_BEGIN(KX_TARGET_AVX2)
 //   namespace kx::avx2 {
 //   using Block = Block32;
 //   #include "strings/block_scan.h"

@@ -1,11 +1,7 @@
-#include "strings/block_load.h"
 #include "strings/case_tail.h"
-#include "strings/strings.h"
 
-KX_TARGET_BEGIN("avx2")
+#include "strings/avx2_begin.h"
 namespace kx::avx2 {
-using Block = Block32;
-#include "strings/block_scan.h"
 #include "strings/case_blocks.h"
 }  // namespace kx::avx2
 
@@ -31,4 +27,4 @@ KX_BLOCK_READS void strtolower_avx2(char *str) { flip_case(str, 'A'); }
 KX_BLOCK_READS void strtoupper_avx2(char *str) { flip_case(str, 'a'); }
 
 }  // namespace kx
-KX_TARGET_END
+#include "strings/target_end.h"

@@ -1,8 +1,15 @@
 // The case conversion over blocks of any width, for every vector tier.  A
-// kernel source includes this file in its target region and its target's
-// namespace right after strings/block_scan.h (whose Block, Vec and
-// scan_blocks it uses), as block_scan.h itself is included; no include
-// guard, for that reason.
+// kernel source includes this file after its tier's begin header, in the
+// namespace of the tier's copy of strings/block_scan.h (whose Block, Vec and
+// scan_blocks it uses):
+//
+//   #include "strings/avx2_begin.h"
+//   namespace kx::avx2 {
+//   #include "strings/case_blocks.h"
+//   }
+//
+// so that each tier has a copy of its own; no include guard, for that
+// reason.
 //
 // Blocks without the terminator go back whole, changed or not (no branch
 // per byte).  The terminator's block goes to Stores::store_last

@@ -1,10 +1,6 @@
-#include "strings/block_load.h"
-#include "strings/strings.h"
+#include "strings/avx2_begin.h"
 
-KX_TARGET_BEGIN("avx2")
 namespace kx::avx2 {
-using Block = Block32;
-#include "strings/block_scan.h"
 
 namespace {
 
@@ -84,4 +80,4 @@ KX_BLOCK_READS char *strstr_avx2(const char *haystack, const char *needle) {
 }
 
 }  // namespace kx
-KX_TARGET_END
+#include "strings/target_end.h"

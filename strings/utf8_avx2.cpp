@@ -1,11 +1,4 @@
-#include "strings/block_load.h"
-#include "strings/strings.h"
-
-KX_TARGET_BEGIN("avx2,popcnt")
-namespace kx::avx2 {
-using Block = Block32;
-#include "strings/block_scan.h"
-}  // namespace kx::avx2
+#include "strings/avx2_begin.h"
 
 namespace kx {
 
@@ -53,4 +46,4 @@ KX_BLOCK_READS size_t count_utf8_avx2(const char *str) {
 }
 
 }  // namespace kx
-KX_TARGET_END
+#include "strings/target_end.h"
