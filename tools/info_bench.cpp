@@ -274,12 +274,19 @@ std::vector<ListedExport> listed_exports() {
 
 // --------------------------------------------------------------- timing
 
+// A routine of a block: the rows timed against one another (a group at one
+// length, a call and its empty function).  A round times the blocks in a
+// fresh order and the routines of each in a fresh order, one after the
+// other, so that a row and the one it is compared with are timed moments
+// apart, under the same load.
 struct Timed {
-    Timed(Runner r, unsigned calls_per_iteration, double *median_to)
-        : run(std::move(r)), per(calls_per_iteration), out(median_to) {}
+    Timed(size_t block_index, Runner r, unsigned calls_per_iteration, double *median_to, double *ratio_to = nullptr)
+        : block(block_index), run(std::move(r)), per(calls_per_iteration), out(median_to), ratio(ratio_to) {}
+    size_t block;
     Runner run;
     unsigned per;    // calls of a routine per iteration
     double *out;     // where its median goes
+    double *ratio;   // where its median time over its block's first routine's goes
     uint64_t n = 1;  // iterations per sample
     std::vector<double> ns;
 };
@@ -433,9 +440,11 @@ void Bench::add_strings() {
         for (size_t l = 0; l < kBenchLengthCount; ++l) {
             const Pending &p = pending[i];
             pools.push_back(std::make_unique<Pool>(p.kind, kBenchLengths[l], p.set_size));
-            for (size_t r = 0; r < p.rows.size(); ++r)
-                timed.push_back({string_runner(pools.back().get(), p.rows[r].fn, p.rows[r].fn2), p.per,
-                                 &report.groups[i].rows[r].ns[l]});
+            for (size_t r = 0; r < p.rows.size(); ++r) {
+                BenchRow &row = report.groups[i].rows[r];
+                timed.push_back({pools.size() - 1, string_runner(pools.back().get(), p.rows[r].fn, p.rows[r].fn2),
+                                 p.per, &row.ns[l], &row.relative[l]});
+            }
         }
 }
 
@@ -510,8 +519,10 @@ void Bench::add_calls() {
     report.calls.resize(std::size(calls));
     for (size_t i = 0; i < std::size(calls); ++i) {
         report.calls[i].name = calls[i].name;
-        timed.push_back({calls[i].run, 1, &report.calls[i].ns});
-        timed.push_back({calls[i].floor, 1, &report.calls[i].floor_ns});
+        // The empty function first: the call is timed over it.
+        const size_t block = pools.size() + i;
+        timed.push_back({block, calls[i].floor, 1, &report.calls[i].floor_ns});
+        timed.push_back({block, calls[i].run, 1, &report.calls[i].ns, &report.calls[i].relative});
     }
 }
 
@@ -544,14 +555,34 @@ void Bench::time(double seconds) {
     verify();
     const double t0 = now_ns();
     for (auto &t : timed) calibrate(t, target);
-    std::vector<size_t> order(timed.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    // The routines of each block are adjacent in timed, its first routine
+    // first.
+    std::vector<std::vector<size_t>> blocks;
+    for (size_t i = 0; i < timed.size(); ++i) {
+        if (i == 0 || timed[i].block != timed[i - 1].block) blocks.emplace_back();
+        blocks.back().push_back(i);
+    }
     for (int round = 0; round < report.rounds; ++round) {
         for (auto &p : pools) p->scatter(rng);
-        std::shuffle(order.begin(), order.end(), rng);
-        for (size_t i : order) timed[i].ns.push_back(sample(timed[i]));
+        std::shuffle(blocks.begin(), blocks.end(), rng);
+        for (auto &block : blocks) {
+            std::vector<size_t> order = block;
+            std::shuffle(order.begin(), order.end(), rng);
+            for (size_t i : order) timed[i].ns.push_back(sample(timed[i]));
+        }
     }
-    for (auto &t : timed) *t.out = median(t.ns);
+    for (const auto &block : blocks) {
+        const Timed &base = timed[block[0]];
+        for (size_t i : block) {
+            Timed &t = timed[i];
+            *t.out = median(t.ns);
+            if (!t.ratio) continue;
+            std::vector<double> ratios;
+            for (size_t k = 0; k < t.ns.size(); ++k)
+                if (base.ns[k] > 0 && t.ns[k] > 0) ratios.push_back(t.ns[k] / base.ns[k]);
+            *t.ratio = ratios.size() * 2 > t.ns.size() ? median(ratios) : -1;
+        }
+    }
     report.taken = (now_ns() - t0) / 1e9;
 }
 

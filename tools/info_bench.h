@@ -29,6 +29,9 @@ struct BenchRow {
     };
     std::vector<Call> calls;            // empty for the C library's row
     double ns[kBenchLengthCount] = {};  // median per call
+    // The median over the rounds of its time over the bound row's in the
+    // same round; negative where the clock saw no time.
+    double relative[kBenchLengthCount] = {};
 };
 
 struct BenchGroup {
@@ -42,6 +45,7 @@ struct BenchGroup {
 struct CallRow {
     std::string name;  // "dividefixedu32(d = 7)"
     double ns = 0, floor_ns = 0;
+    double relative = 0;  // as a BenchRow's, over the empty function
 };
 
 // Where a row is more than 10% faster than the bound variant (the bound

@@ -23,13 +23,6 @@ const char *length_label(size_t len) {
     return "?";
 }
 
-// A row's time over the bound row's, or a negative value where either is
-// too short for the clock to see.
-double relative(const BenchGroup &g, const BenchRow &row, size_t l) {
-    const double bound = g.rows[0].ns[l];
-    return bound > 0 && row.ns[l] > 0 ? row.ns[l] / bound : -1;
-}
-
 std::string fixed(double v, int decimals) {
     char text[32];
     snprintf(text, sizeof text, "%.*f", decimals, v);
@@ -85,14 +78,17 @@ std::vector<std::string> summary(const BenchReport &r) {
     size_t libc_groups = 0;
     for (const BenchGroup &g : r.groups)
         for (const BenchRow &row : g.rows) libc_groups += !row.variant;
-    if (libc_groups)
-        lines.push_back("the C library's function is faster by more than 10% in " +
+    if (libc_groups && r.faster_libc.empty())
+        lines.push_back("the C library's function is nowhere more than 10% faster than the bound variant (" +
+                        std::to_string(libc_groups) + " groups have one)");
+    else if (libc_groups)
+        lines.push_back("the C library's function is more than 10% faster than the bound variant in " +
                         std::to_string(r.faster_libc.size()) + " of the " + std::to_string(libc_groups) +
-                        " groups where it has one");
+                        " groups that have one");
     double lo = 0, hi = 0;
     for (const CallRow &c : r.calls) {
-        if (c.floor_ns <= 0) continue;
-        const double x = c.ns / c.floor_ns;
+        if (c.relative <= 0) continue;
+        const double x = c.relative;
         lo = lo ? std::min(lo, x) : x, hi = std::max(hi, x);
     }
     if (hi > 0)
@@ -148,7 +144,7 @@ std::vector<Faster> find_faster(const std::vector<BenchGroup> &groups, bool vari
             if (row.variant != variants) continue;
             Faster f{g, i, {}, {}};
             for (size_t l = 0; l < kBenchLengthCount; ++l) {
-                const double x = relative(groups[g], row, l);
+                const double x = row.relative[l];
                 if (x > 0 && x * kFasterBy < 1) f.lengths.push_back(l), f.ratios.push_back(x);
             }
             if (!f.lengths.empty()) found.push_back(f);
@@ -172,11 +168,11 @@ void print_bench_text(const BenchReport &r) {
             const std::string label = row.bound ? row.name + " (bound), ns" : row.name;
             printf("    %-30s", label.c_str());
             for (size_t l = 0; l < kBenchLengthCount; ++l) {
-                const double x = &row == &g.rows[0] ? row.ns[l] : relative(g, row, l);
+                const double x = &row == &g.rows[0] ? row.ns[l] : row.relative[l];
                 if (x < 0)
                     printf("%9s", "-");
                 else
-                    printf("%9s", fixed(x, x >= 100 ? 0 : x >= 10 ? 1 : 2).c_str());
+                    printf("%9s", fixed(x, x >= 99.95 ? 0 : x >= 9.995 ? 1 : 2).c_str());
             }
             printf("\n");
         }
@@ -186,8 +182,8 @@ void print_bench_text(const BenchReport &r) {
     printf("calls           time per call over an empty function's of the same shape, through a pointer\n");
     for (const CallRow &c : r.calls) {
         printf("  %-32s", c.name.c_str());
-        if (c.floor_ns > 0)
-            printf("%6.2f   (%.2f ns; empty %.2f ns)\n", c.ns / c.floor_ns, c.ns, c.floor_ns);
+        if (c.relative > 0)
+            printf("%6.2f   (%.2f ns; empty %.2f ns)\n", c.relative, c.ns, c.floor_ns);
         else
             printf("%6s   (%.2f ns)\n", "-", c.ns);
     }
@@ -218,7 +214,7 @@ std::string bench_json(const BenchReport &r) {
             s += "],\"ns\":[";
             for (size_t l = 0; l < kBenchLengthCount; ++l) s += comma(l), s += json_number(row.ns[l]);
             s += "],\"relative\":[";
-            for (size_t l = 0; l < kBenchLengthCount; ++l) s += comma(l), s += json_number(relative(group, row, l));
+            for (size_t l = 0; l < kBenchLengthCount; ++l) s += comma(l), s += json_number(row.relative[l]);
             s += "]}";
         }
         s += "]}";
@@ -229,8 +225,7 @@ std::string bench_json(const BenchReport &r) {
     for (size_t i = 0; i < r.calls.size(); ++i) {
         const CallRow &c = r.calls[i];
         s += std::string(i ? "," : "") + "{\"name\":" + json_string(c.name) + ",\"ns\":" + json_number(c.ns) +
-             ",\"floor_ns\":" + json_number(c.floor_ns) +
-             ",\"relative\":" + json_number(c.floor_ns > 0 ? c.ns / c.floor_ns : -1) + "}";
+             ",\"floor_ns\":" + json_number(c.floor_ns) + ",\"relative\":" + json_number(c.relative) + "}";
     }
     s += "],\"faster\":" + json_faster(r, r.faster_variants) + ",\"libc_faster\":" + json_faster(r, r.faster_libc) +
          ",\"summary\":[";
