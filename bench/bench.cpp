@@ -33,6 +33,7 @@
 
 #include <libdivide.h>
 
+#include "dispatch/level_scale.h"
 #include "korvan.h"
 #include "libc_symbols.h"
 #include "listed.h"
@@ -613,7 +614,7 @@ int main() {
     const uint64_t target_ns = uint64_t(env_sample ? atoi(env_sample) : 250) * 1000;
 
     // The slots bind on the calibration's first calls, which are not timed.
-    const bool avx2 = InstructionSet() >= 13;
+    const bool avx2 = InstructionSet() >= kx::kLevelAvx2;
     const LoadedPeer floor = load_peer("floor", Avx2::None);
     const LoadedPeer divide = load_peer("divide", Avx2::None);
     const LoadedPeer mt_o2 = load_peer("mt_o2", Avx2::None);

@@ -1,12 +1,6 @@
-#include "strings/block_load.h"
 #include "strings/case_tail.h"
-#include "strings/strings.h"
 
-KX_TARGET_BEGIN("avx2")
-namespace kx::avx2 {
-using Block = Block32;
-#include "strings/block_scan.h"
-}  // namespace kx::avx2
+#include "strings/avx2_begin.h"
 
 namespace kx {
 
@@ -57,4 +51,4 @@ KX_BLOCK_READS void strtolower_avx2(char *str) { flip_case(str, 'A'); }
 KX_BLOCK_READS void strtoupper_avx2(char *str) { flip_case(str, 'a'); }
 
 }  // namespace kx
-KX_TARGET_END
+#include "strings/target_end.h"

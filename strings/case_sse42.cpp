@@ -1,13 +1,7 @@
-#include "strings/block_load.h"
 #include "strings/case_tail.h"
 #include "strings/pcmpistr.h"
-#include "strings/strings.h"
 
-KX_TARGET_BEGIN("sse4.2")
-namespace kx::sse42 {
-using Block = Block16;
-#include "strings/block_scan.h"
-}  // namespace kx::sse42
+#include "strings/sse42_begin.h"
 
 namespace kx {
 
@@ -62,4 +56,4 @@ KX_BLOCK_READS void strtolower_sse42(char *str) { flip_case(str, kUpperLetters);
 KX_BLOCK_READS void strtoupper_sse42(char *str) { flip_case(str, kLowerLetters); }
 
 }  // namespace kx
-KX_TARGET_END
+#include "strings/target_end.h"

@@ -10,7 +10,7 @@
 #   ensure-deps.sh test    what make test adds: GoogleTest, QEMU user mode,
 #                          valgrind, clang with its sanitizer and fuzzer
 #                          runtimes, pkg-config, python3 and its jsonschema,
-#                          Wine
+#                          Wine, Bochs
 #   ensure-deps.sh windows what make windows adds: mingw-w64 (make test also
 #                          needs the test kind, Wine among it)
 #   ensure-deps.sh bench   what make bench adds: libdivide, binutils,
@@ -31,6 +31,11 @@ case $kind in
     # architecture (dpkg --add-architecture i386 first).
     packages+=(wine wine64 wine32:i386)
     probes+=(wine wine wine)
+    # The bare-machine runs: Bochs, its terminal display, its BIOS and the
+    # VGA BIOS.
+    packages+=(bochs bochs-term bochsbios vgabios)
+    probes+=(bochs /usr/lib/x86_64-linux-gnu/bochs/plugins/libbx_term_gui.so /usr/share/bochs/BIOS-bochs-latest
+             /usr/share/vgabios/vgabios.bin)
     # korvan-info's JSON is checked against its schema in docs/.
     packages+=(python3-jsonschema)
     probes+=(jsonschema) ;;

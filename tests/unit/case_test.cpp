@@ -93,7 +93,7 @@ TEST_P(CaseConversion, MatchesReferenceAgainstGuardPage) {
 TEST_P(CaseConversion, WritesNothingPastTheLastChangedByte) {
     const bool upper = to_upper();
     const uint32_t flags = GetParam().variant.flags;
-    const size_t block = flags & kx::kWideBlocks ? 32 : 16;
+    const size_t block = kx::block_width(flags);
     const bool whole_blocks = flags & kx::kStoresWholeBlocks;
     kxtest::GuardedPages pages;
     const size_t page = size_t(pages.end() - pages.begin()) / 2;
