@@ -1,5 +1,5 @@
 // What korvan-info --bench prints: the tables, the rows that beat the bound
-// variant, a summary, and the same as JSON (docs/korvan-info.md).
+// variant, a summary, and the same as JSON (docs/korvan-info-bench.md).
 #include <stdio.h>
 
 #include <algorithm>
