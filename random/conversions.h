@@ -6,12 +6,13 @@
 #include <stdint.h>
 
 #include "arith/div64.h"
+#include "dispatch/target.h"
 
 // Code for the SSE2 paths.  In korvan32 only these functions use SSE2: the
 // rest of the build runs on processors without it.
-#define KX_SSE2 __attribute__((target("sse2")))
+#define KX_SSE2 __attribute__((target(KX_TARGET_SSE2)))
 // Code that runs only where the level says AVX2.
-#define KX_AVX2 __attribute__((target("avx2")))
+#define KX_AVX2 __attribute__((target(KX_TARGET_AVX2)))
 
 namespace kx {
 

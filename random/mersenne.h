@@ -16,6 +16,7 @@
 #pragma once
 #include <stdint.h>
 
+#include "dispatch/slot.h"
 #include "random/conversions.h"
 #include "random/paths.h"
 #include "random/record.h"
@@ -99,11 +100,19 @@ KX_KERNEL uint32_t mersenne_refill_sse2(MersenneState &r, uint32_t w);
 KX_KERNEL uint32_t mersenne_refill_scalar(MersenneState &r, uint32_t w);
 
 // The SSE2 path's regeneration in its two forms, the same words from both:
-// four words per step, and eight on a processor with AVX2 (the refill takes
-// that one where the processor has it, whatever the level stored at
-// seeding, which the 64-bit build keeps at 4).  They also fill both mirrors.
-KX_KERNEL void mersenne_regenerate_sse2(MersenneState &r);
-KX_KERNEL void mersenne_regenerate_avx2(MersenneState &r);
+// four words per step, and eight on a processor with AVX2.  They also fill
+// both mirrors.  The refill regenerates through mersenne_regenerate_slot,
+// which binds on its first call to the first form of the list the
+// processor's level allows, whatever the level stored at seeding (which
+// the 64-bit build keeps at kLevelSse2).
+using MersenneRegenerateFn = void (*)(MersenneState &r);
+KX_KERNEL_HIDDEN void mersenne_regenerate_sse2(MersenneState &r);
+KX_KERNEL_HIDDEN void mersenne_regenerate_avx2(MersenneState &r);
+inline constexpr Variant<MersenneRegenerateFn> mersenne_regenerate_variants[] = {
+    {"avx2", mersenne_regenerate_avx2, kLevelAvx2},
+    {"sse2", mersenne_regenerate_sse2, kLevelSse2},
+};
+extern Slot<MersenneRegenerateFn> mersenne_regenerate_slot KX_KERNEL_HIDDEN;
 
 // The next output: three draws in four load a buffered word and advance
 // the buffer index; the fourth refills.  The level is read at refills only.

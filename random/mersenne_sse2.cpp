@@ -1,6 +1,6 @@
 // The Mersenne Twister's SSE2 path: four words per step when tempering and
 // when regenerating, and eight per step in the regeneration of a processor
-// with AVX2.
+// with AVX2, the two forms listed in random/mersenne.h.
 #include <immintrin.h>
 
 #include "random/mersenne.h"
@@ -93,17 +93,15 @@ KX_AVX2 void mersenne_regenerate_avx2(MersenneState &r) {
     for (; i < kMtWords; i += 8) twist_avx2(mt, i, mt + i - kWrap, upper, lower, matrix);
 }
 
+KX_LEVEL_SLOT(mersenne_regenerate_slot, mersenne_regenerate_variants);
+
 namespace {
 
-// The form this processor has, chosen per regeneration: its level is one
-// load once known.  Out of line, so the GOT address that the level's call
-// needs in korvan32 is computed here, once per 624 words, and not in every
-// refill; the refill's last call, so the refill saves no registers.
+// Out of line, so the GOT address that the slot's load needs in korvan32 is
+// computed here, once per 624 words, and not in every refill; the refill's
+// last call, so the refill saves no registers.
 __attribute__((noinline)) uint32_t regenerate(MersenneState &r, uint32_t w) {
-    if (instruction_set() >= kLevelAvx2)
-        mersenne_regenerate_avx2(r);
-    else
-        mersenne_regenerate_sse2(r);
+    mersenne_regenerate_slot(r);
     r.state_index = 0;
     return w;
 }

@@ -9,6 +9,7 @@
 #include <stdint.h>
 
 #include "dispatch/level.h"
+#include "dispatch/level_scale.h"
 
 // The generators' out-of-line kernels, the ones an export calls last.  They
 // are declared hidden, so korvan32 calls them directly rather than through
@@ -27,9 +28,6 @@
 #endif
 
 namespace kx {
-
-inline constexpr int32_t kLevelSse2 = 4;
-inline constexpr int32_t kLevelAvx2 = 13;
 
 enum class Paths {
     kSse2Only,  // the level stored in a record is never read

@@ -1,16 +1,13 @@
-#include "strings/block_load.h"
 #include "strings/charset.h"
 #include "strings/pcmpistr.h"
-#include "strings/strings.h"
 
-KX_TARGET_BEGIN("avx2,popcnt")
+#include "strings/avx2_begin.h"
+
 namespace kx::avx2 {
 namespace narrow {
 using Block = Block16;
 #include "strings/block_scan.h"
 }  // namespace narrow
-using Block = Block32;
-#include "strings/block_scan.h"
 #include "strings/nibble_set.h"
 #include "strings/charset_scan.h"
 }  // namespace kx::avx2
@@ -57,4 +54,4 @@ KX_BLOCK_READS size_t strcspn_avx2(const char *str, const char *set) { return sc
 KX_BLOCK_READS size_t count_in_set_avx2(const char *str, const char *set) { return scan_set<SetScan::count>(str, set); }
 
 }  // namespace kx
-KX_TARGET_END
+#include "strings/target_end.h"

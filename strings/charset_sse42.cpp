@@ -1,12 +1,9 @@
-#include "strings/block_load.h"
 #include "strings/charset.h"
 #include "strings/pcmpistr.h"
-#include "strings/strings.h"
 
-KX_TARGET_BEGIN("sse4.2,popcnt")
+#include "strings/sse42_begin.h"
+
 namespace kx::sse42 {
-using Block = Block16;
-#include "strings/block_scan.h"
 namespace narrow = ::kx::sse42;
 #include "strings/nibble_set.h"
 #include "strings/charset_scan.h"
@@ -57,4 +54,4 @@ KX_BLOCK_READS KX_SPILLS_VECTORS size_t count_in_set_sse42(const char *str, cons
 }
 
 }  // namespace kx
-KX_TARGET_END
+#include "strings/target_end.h"

@@ -1,10 +1,6 @@
-#include "strings/block_load.h"
-#include "strings/strings.h"
+#include "strings/avx2_begin.h"
 
-KX_TARGET_BEGIN("avx2")
 namespace kx::avx2 {
-using Block = Block32;
-#include "strings/block_scan.h"
 #include "strings/compare_blocks.h"
 }  // namespace kx::avx2
 
@@ -21,4 +17,4 @@ KX_BLOCK_READS int32_t stricmp_avx2(const char *a, const char *b) { return avx2:
 #undef KX_LINE_ALIGNED
 
 }  // namespace kx
-KX_TARGET_END
+#include "strings/target_end.h"

@@ -1,13 +1,9 @@
-#include "strings/block_load.h"
-#include "strings/strings.h"
-
 // SSE2 alone, for every processor from level 4 on: the fold and the compare
 // are byte arithmetic, and the page-end read shifts through the stack
 // rather than with PSHUFB.
-KX_TARGET_BEGIN("sse2")
+#include "strings/sse2_begin.h"
+
 namespace kx::sse2 {
-using Block = Block16Sse2;
-#include "strings/block_scan.h"
 #include "strings/compare_blocks.h"
 }  // namespace kx::sse2
 
@@ -18,4 +14,4 @@ KX_BLOCK_READS KX_SPILLS_VECTORS int32_t stricmp_sse2(const char *a, const char 
 }
 
 }  // namespace kx
-KX_TARGET_END
+#include "strings/target_end.h"

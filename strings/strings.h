@@ -17,62 +17,70 @@
 #include <type_traits>
 
 #include "dispatch/exports.h"
+#include "dispatch/level_scale.h"
 #include "strings/sanitizer.h"
 
 namespace kx {
 
-// AVX2 variants need level 13 and nothing of level 14 (their bit scans are
-// BSF, which every level has); SSE4.2 variants need level 10 (which implies
-// POPCNT); the SSE2 variant of Kx_stricmp needs level 4, since its fold and
-// compare are plain byte arithmetic, and SSE2 is the most widely present
-// vector set; the byte-at-a-time variants run anywhere.
-inline constexpr int32_t kAvx2Level = 13;
-inline constexpr int32_t kSse42Level = 10;
-inline constexpr int32_t kSse2Level = 4;
+// AVX-512 variants need kLevelAvx512 (F, DQ, BW and VL) and nothing later;
+// they exist in korvan64 only, their list lines inside KX_64(...), since
+// 32-bit code has 8 vector registers and takes 64-bit masks in halves.
+// AVX2 variants need kLevelAvx2 and nothing of the level above it (their
+// bit scans are BSF, which every level has); SSE4.2 variants need
+// kLevelSse42 (which implies POPCNT); the SSE2 variant of Kx_stricmp needs
+// kLevelSse2, since its fold and compare are plain byte arithmetic, and SSE2
+// is the most widely present vector set; the byte-at-a-time variants run
+// anywhere.
+
+#if defined(__x86_64__)
+#define KX_64(...) __VA_ARGS__
+#else
+#define KX_64(...)
+#endif
 
 #define KX_VARIANTS_strcmp(V)                                       \
-    V(strcmp, strcmp_avx2, "avx2", kAvx2Level, blocks, kWideBlocks) \
-    V(strcmp, strcmp_sse42, "sse4.2", kSse42Level, blocks, 0)       \
+    V(strcmp, strcmp_avx2, "avx2", kLevelAvx2, blocks, kWideBlocks) \
+    V(strcmp, strcmp_sse42, "sse4.2", kLevelSse42, blocks, 0)       \
     V(strcmp, strcmp_byte, "byte", 0, bytes, 0)
 
 #define KX_VARIANTS_stricmp(V)                                        \
-    V(stricmp, stricmp_avx2, "avx2", kAvx2Level, blocks, kWideBlocks) \
-    V(stricmp, stricmp_sse2, "sse2", kSse2Level, blocks, 0)           \
+    V(stricmp, stricmp_avx2, "avx2", kLevelAvx2, blocks, kWideBlocks) \
+    V(stricmp, stricmp_sse2, "sse2", kLevelSse2, blocks, 0)           \
     V(stricmp, stricmp_byte, "byte", 0, bytes, 0)
 
 #define KX_VARIANTS_strstr(V)                                       \
-    V(strstr, strstr_avx2, "avx2", kAvx2Level, blocks, kWideBlocks) \
-    V(strstr, strstr_sse42, "sse4.2", kSse42Level, blocks, 0)       \
+    V(strstr, strstr_avx2, "avx2", kLevelAvx2, blocks, kWideBlocks) \
+    V(strstr, strstr_sse42, "sse4.2", kLevelSse42, blocks, 0)       \
     V(strstr, strstr_byte, "byte", 0, bytes, 0)
 
 #define KX_VARIANTS_strspn(V)                                       \
-    V(strspn, strspn_avx2, "avx2", kAvx2Level, blocks, kWideBlocks) \
-    V(strspn, strspn_sse42, "sse4.2", kSse42Level, blocks, 0)       \
+    V(strspn, strspn_avx2, "avx2", kLevelAvx2, blocks, kWideBlocks) \
+    V(strspn, strspn_sse42, "sse4.2", kLevelSse42, blocks, 0)       \
     V(strspn, strspn_byte, "byte", 0, bytes, 0)
 
 #define KX_VARIANTS_strcspn(V)                                        \
-    V(strcspn, strcspn_avx2, "avx2", kAvx2Level, blocks, kWideBlocks) \
-    V(strcspn, strcspn_sse42, "sse4.2", kSse42Level, blocks, 0)       \
+    V(strcspn, strcspn_avx2, "avx2", kLevelAvx2, blocks, kWideBlocks) \
+    V(strcspn, strcspn_sse42, "sse4.2", kLevelSse42, blocks, 0)       \
     V(strcspn, strcspn_byte, "byte", 0, bytes, 0)
 
 #define KX_VARIANTS_count_in_set(V)                                             \
-    V(count_in_set, count_in_set_avx2, "avx2", kAvx2Level, blocks, kWideBlocks) \
-    V(count_in_set, count_in_set_sse42, "sse4.2", kSse42Level, blocks, 0)       \
+    V(count_in_set, count_in_set_avx2, "avx2", kLevelAvx2, blocks, kWideBlocks) \
+    V(count_in_set, count_in_set_sse42, "sse4.2", kLevelSse42, blocks, 0)       \
     V(count_in_set, count_in_set_byte, "byte", 0, bytes, 0)
 
 #define KX_VARIANTS_strtolower(V)                                                                \
-    V(strtolower, strtolower_avx2, "avx2", kAvx2Level, blocks, kStoresWholeBlocks | kWideBlocks) \
-    V(strtolower, strtolower_sse42, "sse4.2", kSse42Level, blocks, kStoresWholeBlocks)           \
+    V(strtolower, strtolower_avx2, "avx2", kLevelAvx2, blocks, kStoresWholeBlocks | kWideBlocks) \
+    V(strtolower, strtolower_sse42, "sse4.2", kLevelSse42, blocks, kStoresWholeBlocks)           \
     V(strtolower, strtolower_byte, "byte", 0, bytes, 0)
 
 #define KX_VARIANTS_strtoupper(V)                                                                \
-    V(strtoupper, strtoupper_avx2, "avx2", kAvx2Level, blocks, kStoresWholeBlocks | kWideBlocks) \
-    V(strtoupper, strtoupper_sse42, "sse4.2", kSse42Level, blocks, kStoresWholeBlocks)           \
+    V(strtoupper, strtoupper_avx2, "avx2", kLevelAvx2, blocks, kStoresWholeBlocks | kWideBlocks) \
+    V(strtoupper, strtoupper_sse42, "sse4.2", kLevelSse42, blocks, kStoresWholeBlocks)           \
     V(strtoupper, strtoupper_byte, "byte", 0, bytes, 0)
 
 #define KX_VARIANTS_count_utf8(V)                                           \
-    V(count_utf8, count_utf8_avx2, "avx2", kAvx2Level, blocks, kWideBlocks) \
-    V(count_utf8, count_utf8_sse42, "sse4.2", kSse42Level, blocks, 0)       \
+    V(count_utf8, count_utf8_avx2, "avx2", kLevelAvx2, blocks, kWideBlocks) \
+    V(count_utf8, count_utf8_sse42, "sse4.2", kLevelSse42, blocks, 0)       \
     V(count_utf8, count_utf8_byte, "byte", 0, bytes, 0)
 
 // The functions, declared through their slot's type so that a variant whose

@@ -1,12 +1,6 @@
-#include "strings/block_load.h"
 #include "strings/pcmpistr.h"
-#include "strings/strings.h"
 
-KX_TARGET_BEGIN("sse4.2,popcnt")
-namespace kx::sse42 {
-using Block = Block16;
-#include "strings/block_scan.h"
-}  // namespace kx::sse42
+#include "strings/sse42_begin.h"
 
 namespace kx {
 
@@ -34,4 +28,4 @@ KX_BLOCK_READS size_t count_utf8_sse42(const char *str) {
 }
 
 }  // namespace kx
-KX_TARGET_END
+#include "strings/target_end.h"

@@ -6,6 +6,7 @@
 #include "dispatch/registry.h"
 #include "dispatch/slot.h"
 #include "korvan.h"
+#include "random/mersenne.h"
 #include "strings/strings.h"
 
 namespace {
@@ -56,14 +57,14 @@ TEST(Dispatch, PickByLevelTakesTheBestVariantTheLevelAllows) {
 }
 
 // What pick_by_level needs of a list, for every level-chosen list: the levels
-// descend, the last variant needs 0, and each level binds the first variant it
-// allows (so none is shadowed by one above it).  A feature-chosen list marks
-// every variant -1.
+// descend, the last variant needs the lowest level its slot is reached at (0
+// for an export's), and each level binds the first variant it allows (so none
+// is shadowed by one above it).  A feature-chosen list marks every variant -1.
 template <typename Fn, size_t N>
-void check_level_list(const char *name, const kx::Variant<Fn> (&list)[N]) {
+void check_level_list(const char *name, const kx::Variant<Fn> (&list)[N], int32_t lowest = 0) {
     SCOPED_TRACE(name);
     for (size_t i = 0; i + 1 < N; ++i) EXPECT_GT(list[i].level, list[i + 1].level) << list[i].name;
-    EXPECT_EQ(list[N - 1].level, 0) << list[N - 1].name;
+    EXPECT_EQ(list[N - 1].level, lowest) << list[N - 1].name;
     for (int32_t level = -1; level <= 17; ++level) {
         size_t first = 0;
         while (first + 1 < N && level < list[first].level) ++first;
@@ -77,6 +78,8 @@ TEST(Dispatch, EveryLevelListGivesPickByLevelWhatItNeeds) {
 #define KX_CHECK(name, slot, choice, ...) KX_CHECK_##choice(name, slot)
     KX_DISPATCHED_EXPORTS(KX_CHECK)
 #undef KX_CHECK
+    // Reached from the SSE2 path only.
+    check_level_list("Mersenne regeneration", kx::mersenne_regenerate_variants, kx::kLevelSse2);
 }
 
 // The registry has one row per export in the list, in its order, each over the

@@ -192,52 +192,47 @@ TEST(MersennePaths, AgreeAfterNumberSeedingAndShiftByOneAfterArraySeeding) {
     }
 }
 
-// The SSE2 path's two regeneration forms against the MT19937 transition
-// written out word by word, on states of random words, repeated so the
-// mirrors of one round feed the next, and with the state at both 16-byte
-// positions modulo 32 (the eight-word form loads unaligned).  Each form also
-// leaves old mt[620..623] in the leading mirror and new mt[0..3] in the
-// trailing one.
-TEST(MersenneRegeneration, BothFormsGiveTheTransition) {
-    if (InstructionSet() < kx::kLevelSse2) GTEST_SKIP() << "no SSE2 path here";
-    struct Form {
-        const char *name;
-        decltype(&kx::mersenne_regenerate_sse2) regenerate;
-        bool runs;
-    };
-    const Form forms[] = {{"four words", kx::mersenne_regenerate_sse2, true},
-                          {"eight words", kx::mersenne_regenerate_avx2, InstructionSet() >= kx::kLevelAvx2}};
+// Each listed form of the SSE2 path's regeneration against the MT19937
+// transition written out word by word, on states of random words, repeated
+// so the mirrors of one round feed the next, and with the state at both
+// 16-byte positions modulo 32 (the eight-word form loads unaligned).  Each
+// form also leaves old mt[620..623] in the leading mirror and new mt[0..3]
+// in the trailing one.
+class MersenneRegeneration : public ::testing::TestWithParam<kx::Variant<kx::MersenneRegenerateFn>> {};
+
+TEST_P(MersenneRegeneration, GivesTheTransition) {
+    const auto &form = GetParam();
+    if (InstructionSet() < form.level) GTEST_SKIP() << "this processor is below level " << form.level;
     std::mt19937 pick(1997);
-    for (const Form &form : forms) {
-        if (!form.runs) continue;
-        for (uintptr_t shift : {0u, 16u}) {
-            alignas(32) static unsigned char buffer[sizeof(kx::MersenneState) + 32];
-            auto &r = *reinterpret_cast<kx::MersenneState *>(buffer + shift);
-            std::memset(&r, 0, sizeof r);
-            r.upper_mask = kx::kMtUpperMask;
-            r.lower_mask = kx::kMtLowerMask;
-            r.matrix = kx::kMtMatrix;
-            uint32_t mt[kx::kMtWords];
-            for (uint32_t &w : mt) w = pick();
-            std::memcpy(r.mt(), mt, sizeof mt);
-            for (int round = 0; round < 3; ++round) {
-                const std::vector<uint32_t> old(mt + kx::kMtWords - 4, mt + kx::kMtWords);
-                for (uint32_t i = 0; i < kx::kMtWords; ++i) {
-                    const uint32_t y = (mt[i] & kx::kMtUpperMask) | (mt[(i + 1) % kx::kMtWords] & kx::kMtLowerMask);
-                    mt[i] = mt[(i + kx::kMtMiddle) % kx::kMtWords] ^ (y >> 1) ^ (y & 1 ? kx::kMtMatrix : 0);
-                }
-                form.regenerate(r);
-                for (uint32_t i = 0; i < kx::kMtWords; ++i)
-                    ASSERT_EQ(r.mt()[i], mt[i])
-                        << form.name << ", shift " << shift << ", round " << round << ", word " << i;
-                for (uint32_t k = 0; k < 4; ++k) {
-                    EXPECT_EQ(r.leading_mirror()[k], old[k]) << form.name << ", leading mirror " << k;
-                    EXPECT_EQ(r.trailing_mirror()[k], mt[k]) << form.name << ", trailing mirror " << k;
-                }
+    for (uintptr_t shift : {0u, 16u}) {
+        alignas(32) static unsigned char buffer[sizeof(kx::MersenneState) + 32];
+        auto &r = *reinterpret_cast<kx::MersenneState *>(buffer + shift);
+        std::memset(&r, 0, sizeof r);
+        r.upper_mask = kx::kMtUpperMask;
+        r.lower_mask = kx::kMtLowerMask;
+        r.matrix = kx::kMtMatrix;
+        uint32_t mt[kx::kMtWords];
+        for (uint32_t &w : mt) w = pick();
+        std::memcpy(r.mt(), mt, sizeof mt);
+        for (int round = 0; round < 3; ++round) {
+            const std::vector<uint32_t> old(mt + kx::kMtWords - 4, mt + kx::kMtWords);
+            for (uint32_t i = 0; i < kx::kMtWords; ++i) {
+                const uint32_t y = (mt[i] & kx::kMtUpperMask) | (mt[(i + 1) % kx::kMtWords] & kx::kMtLowerMask);
+                mt[i] = mt[(i + kx::kMtMiddle) % kx::kMtWords] ^ (y >> 1) ^ (y & 1 ? kx::kMtMatrix : 0);
+            }
+            form.fn(r);
+            for (uint32_t i = 0; i < kx::kMtWords; ++i)
+                ASSERT_EQ(r.mt()[i], mt[i]) << "shift " << shift << ", round " << round << ", word " << i;
+            for (uint32_t k = 0; k < 4; ++k) {
+                EXPECT_EQ(r.leading_mirror()[k], old[k]) << "leading mirror " << k;
+                EXPECT_EQ(r.trailing_mirror()[k], mt[k]) << "trailing mirror " << k;
             }
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Forms, MersenneRegeneration, ::testing::ValuesIn(kx::mersenne_regenerate_variants),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // A reseeding leaves the record exactly as a first seeding would, whatever
 // the record went through before: a run of draws, an interval cache, an
