@@ -43,6 +43,16 @@
  * every level.  Every variant gives the same result for every input.
  * PhysicalSeedD chooses by CPUID feature bits.
  *
+ * Under valgrind the string functions take their byte-at-a-time variants,
+ * which read a string up to its terminator and no further, as the C
+ * library's functions do (the vector variants read whole blocks, which may
+ * reach past a terminator within its page: sound for the processor, but not
+ * told apart by memcheck from a caller's fault).  So memcheck reports
+ * nothing in a correct program and reports a caller's unterminated string,
+ * or unset bytes before a terminator, as it does for the C library's
+ * functions; no suppression is needed (share/korvan/korvan.supp holds none).
+ * Natively the test costs nothing: it is made once, on the first call.
+ *
  * Threads: no function takes a lock.  String, division, rounding and
  * processor functions may be called from any number of threads.  The
  * generator instances and the ProcessorName buffer are shared: callers
