@@ -81,9 +81,10 @@ namespace kx {
     V(strtoupper, strtoupper_sse42, "sse4.2", kLevelSse42, blocks, kStoresWholeBlocks)           \
     V(strtoupper, strtoupper_byte, "byte", 0, bytes, 0)
 
-#define KX_VARIANTS_count_utf8(V)                                           \
-    V(count_utf8, count_utf8_avx2, "avx2", kLevelAvx2, blocks, kWideBlocks) \
-    V(count_utf8, count_utf8_sse42, "sse4.2", kLevelSse42, blocks, 0)       \
+#define KX_VARIANTS_count_utf8(V)                                                      \
+    KX_64(V(count_utf8, count_utf8_avx512, "avx512", kLevelAvx512, blocks, kBlocks64)) \
+    V(count_utf8, count_utf8_avx2, "avx2", kLevelAvx2, blocks, kWideBlocks)            \
+    V(count_utf8, count_utf8_sse42, "sse4.2", kLevelSse42, blocks, 0)                  \
     V(count_utf8, count_utf8_byte, "byte", 0, bytes, 0)
 
 // The functions, declared through their slot's type so that a variant whose
