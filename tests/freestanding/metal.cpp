@@ -36,8 +36,7 @@ void serial_init() {
 }
 
 void serial_put(char c) {
-    while (!(inb(kCom1 + 5) & 0x20)) {
-    }
+    while (!(inb(kCom1 + 5) & 0x20)) {}
     outb(kCom1, uint8_t(c));
 }
 
@@ -54,8 +53,7 @@ void put_hex(uint64_t v, int digits) {
 
 // Once the last byte has left the serial port.
 [[noreturn]] void shut_down() {
-    while (!(inb(kCom1 + 5) & 0x40)) {
-    }
+    while (!(inb(kCom1 + 5) & 0x40)) {}
     for (const char *s = "Shutdown"; *s; ++s) outb(0x8900, uint8_t(*s));
     for (;;) __asm__ volatile("cli; hlt");
 }
@@ -103,8 +101,9 @@ extern "C" [[noreturn]] void kxmetal_main() {
     put("xcr0 ");
     put_hex(enable_xsave(), 8);
     put("\n");
+    // Whether every variant ran, the test reads from the program's output.
     const int status = kxfree_main(kxboot_level == 0xFFFF ? -1 : int32_t(kxboot_level));
-    put(status ? "exit 1\n" : "exit 0\n");
+    put(status == 0 || status == kxfree_skipped ? "exit 0\n" : "exit 1\n");
     shut_down();
 }
 
