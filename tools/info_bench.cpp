@@ -4,10 +4,11 @@
 // an export of a list that has no inputs here is named in the report.
 //
 // Every routine is called through a pointer the compiler cannot see
-// through.  Each sample runs one routine n times; each round samples every
-// routine once, in a fresh random order and with the strings copied to
-// fresh random offsets; a row's time is its median over the rounds, so a
-// busy neighbour moves every row alike instead of spoiling one.
+// through.  Each sample runs one routine n times; each round copies the
+// strings to fresh random offsets and samples every routine once (see
+// Timed for the order); a row's time is its median over the rounds and its
+// ratio the median of its rounds' ratios, so a busy neighbour moves the
+// rows alike instead of spoiling one.
 #include "tools/info_bench.h"
 
 #include <string.h>
@@ -245,6 +246,7 @@ std::vector<RowCalls> rows_of(const Shape &shape, const ListedExport &e, const L
             RowCalls r{{}, e.runnable[size_t(e.bound)].fn, partner->runnable[p].fn};
             r.row.name = std::string("bound ") + e.runnable[size_t(e.bound)].name + " + " + partner->runnable[p].name;
             r.row.variant = true;
+            r.row.bound = int32_t(p) == partner->bound;
             r.row.calls = {call(e, size_t(e.bound)), call(*partner, p)};
             rows.push_back(r);
         }
