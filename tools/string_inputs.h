@@ -25,6 +25,12 @@ T opaque(T v) {
     return v;
 }
 
+// A routine's address, as the registry gives it, in its type.
+template <typename F>
+F fn_cast(const void *p) {
+    return reinterpret_cast<F>(const_cast<void *>(p));
+}
+
 // Compare: equal strings.  CompareCase: equal but for the case of every
 // letter.  Search: an 8-byte needle first found at the end.  Span: every
 // byte in the set.  Cspan: no byte in the set.  Count: letters and digits,
@@ -128,8 +134,8 @@ uint64_t string_loop(const Pool *pool, const void *fn, const void *fn2, uint64_t
     const size_t mask = pool->places.size() - 1;
     uint64_t sum = 0;
     if constexpr (K == Kind::Case) {
-        auto *const f = opaque(reinterpret_cast<kx::CaseFn>(fn));
-        auto *const g = opaque(reinterpret_cast<kx::CaseFn>(fn2));
+        auto *const f = opaque(fn_cast<kx::CaseFn>(fn));
+        auto *const g = opaque(fn_cast<kx::CaseFn>(fn2));
         const size_t last = pool->len - 1;
         for (uint64_t i = 0; i < n; ++i) {
             char *a = places[i & mask].a;
@@ -138,22 +144,22 @@ uint64_t string_loop(const Pool *pool, const void *fn, const void *fn2, uint64_t
             sum += uint8_t(a[0]) + uint8_t(a[last]);
         }
     } else if constexpr (K == Kind::Utf8) {
-        auto *const f = opaque(reinterpret_cast<kx::Utf8CountFn>(fn));
+        auto *const f = opaque(fn_cast<kx::Utf8CountFn>(fn));
         for (uint64_t i = 0; i < n; ++i) sum += f(places[i & mask].a);
     } else if constexpr (K == Kind::Compare || K == Kind::CompareCase) {
-        auto *const f = opaque(reinterpret_cast<int (*)(const char *, const char *)>(fn));
+        auto *const f = opaque(fn_cast<int (*)(const char *, const char *)>(fn));
         for (uint64_t i = 0; i < n; ++i) {
             const int c = f(places[i & mask].a, places[i & mask].b);
             sum += c < 0 ? 1 : c > 0 ? 2 : 3;
         }
     } else if constexpr (K == Kind::Search) {
-        auto *const f = opaque(reinterpret_cast<const char *(*)(const char *, const char *)>(fn));
+        auto *const f = opaque(fn_cast<const char *(*)(const char *, const char *)>(fn));
         for (uint64_t i = 0; i < n; ++i) {
             const Pool::Place &p = places[i & mask];
             sum += uint64_t(f(p.a, p.b) - p.a);
         }
     } else {
-        auto *const f = opaque(reinterpret_cast<kx::SetScanFn>(fn));
+        auto *const f = opaque(fn_cast<kx::SetScanFn>(fn));
         for (uint64_t i = 0; i < n; ++i) sum += f(places[i & mask].a, places[i & mask].b);
     }
     return sum;
