@@ -23,7 +23,10 @@ KX_BLOCK_READS __attribute__((noinline)) size_t scan_rest_by_rows_avx512(const c
     return avx512::scan_by_rows<Use>(p, set, so_far);
 }
 
-// As the AVX2 variant, with 64-byte blocks for the tables.
+// The string's first 64 bytes (80 with a set of 16 bytes or more) are
+// compared as in the AVX2 variant, so that short strings pay for no tables;
+// after them the nibble tables classify 64 bytes per block, which overtakes
+// the comparing within a few hundred bytes (docs/bench/avx512.md).
 template <SetScan Use>
 __attribute__((always_inline)) inline size_t scan_set(const char *str, const char *set) {
     return avx512::scan_set_then_rows<Use, 64>(str, set, scan_rest_by_rows_avx512<Use>);
