@@ -240,7 +240,7 @@ void use_variant(kxfree::StringFns &fns, int e, const void *address) {
 // Every variant of every string export's list that this processor runs, not
 // only the one its slot binds, on the cases of its export: round r puts the
 // r-th variant of each list in its export's place.
-void variants(const kxfree::Env &env) {
+uint32_t variants(const kxfree::Env &env) {
     const int32_t level = InstructionSet();
     uint32_t ran = 0, skipped = 0;
     for (uint32_t round = 0;; ++round) {
@@ -280,6 +280,7 @@ void variants(const kxfree::Env &env) {
     put(" ran, ");
     put_dec(skipped);
     put(" skipped\n");
+    return skipped;
 }
 
 }  // namespace
@@ -304,7 +305,7 @@ int kxfree_main(int32_t want_level) {
     kxfree::run(env, sinks);
     for (unsigned e = 0; e < kxfree::kExportCount; ++e)
         if (!check_hash(sinks, e, nullptr) && is_string_export(e)) trace_parts(env, kxfree::StringFns(), e);
-    variants(env);
+    const uint32_t skipped = variants(env);
     put(wrong ? "freestanding: some exports WRONG\n" : "freestanding: every export right\n");
-    return wrong ? 1 : 0;
+    return wrong ? 1 : skipped ? kxfree_skipped : 0;
 }
