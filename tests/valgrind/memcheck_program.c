@@ -25,21 +25,51 @@
 /* Where the faulty runs send the results, so no call is left out. */
 static volatile size_t sink;
 
-static NOINLINE void call_Kx_strcmp(const char *s, const char *t) { if (Kx_strcmp(s, t) == 0) sink++; }
-static NOINLINE void call_Kx_stricmp(const char *s, const char *t) { if (Kx_stricmp(s, t) == 0) sink++; }
-static NOINLINE void call_Kx_strstr(const char *s) { if (Kx_strstr(s, "ab") != NULL) sink++; }
-static NOINLINE void call_Kx_strspn(const char *s) { if (Kx_strspn(s, "a") == 3) sink++; }
-static NOINLINE void call_Kx_strcspn(const char *s) { if (Kx_strcspn(s, "b") == 3) sink++; }
-static NOINLINE void call_strCountInSet(const char *s) { if (strCountInSet(s, "a") == 3) sink++; }
-static NOINLINE void call_strcount_UTF8(const char *s) { if (strcount_UTF8(s) == 3) sink++; }
-static NOINLINE void call_Kx_strtolower(char *s) { Kx_strtolower(s); if (s[0] == 'a') sink++; }
-static NOINLINE void call_Kx_strtoupper(char *s) { Kx_strtoupper(s); if (s[0] == 'A') sink++; }
+static NOINLINE void call_Kx_strcmp(const char *s, const char *t) {
+    if (Kx_strcmp(s, t) == 0) sink++;
+}
+static NOINLINE void call_Kx_stricmp(const char *s, const char *t) {
+    if (Kx_stricmp(s, t) == 0) sink++;
+}
+static NOINLINE void call_Kx_strstr(const char *s) {
+    if (Kx_strstr(s, "ab") != NULL) sink++;
+}
+static NOINLINE void call_Kx_strspn(const char *s) {
+    if (Kx_strspn(s, "a") == 3) sink++;
+}
+static NOINLINE void call_Kx_strcspn(const char *s) {
+    if (Kx_strcspn(s, "b") == 3) sink++;
+}
+static NOINLINE void call_strCountInSet(const char *s) {
+    if (strCountInSet(s, "a") == 3) sink++;
+}
+static NOINLINE void call_strcount_UTF8(const char *s) {
+    if (strcount_UTF8(s) == 3) sink++;
+}
+static NOINLINE void call_Kx_strtolower(char *s) {
+    Kx_strtolower(s);
+    if (s[0] == 'a') sink++;
+}
+static NOINLINE void call_Kx_strtoupper(char *s) {
+    Kx_strtoupper(s);
+    if (s[0] == 'A') sink++;
+}
 
-static NOINLINE void call_strcmp(const char *s, const char *t) { if (strcmp(s, t) == 0) sink++; }
-static NOINLINE void call_strcasecmp(const char *s, const char *t) { if (strcasecmp(s, t) == 0) sink++; }
-static NOINLINE void call_strstr(const char *s) { if (strstr(s, "ab") != NULL) sink++; }
-static NOINLINE void call_strspn(const char *s) { if (strspn(s, "a") == 3) sink++; }
-static NOINLINE void call_strcspn(const char *s) { if (strcspn(s, "b") == 3) sink++; }
+static NOINLINE void call_strcmp(const char *s, const char *t) {
+    if (strcmp(s, t) == 0) sink++;
+}
+static NOINLINE void call_strcasecmp(const char *s, const char *t) {
+    if (strcasecmp(s, t) == 0) sink++;
+}
+static NOINLINE void call_strstr(const char *s) {
+    if (strstr(s, "ab") != NULL) sink++;
+}
+static NOINLINE void call_strspn(const char *s) {
+    if (strspn(s, "a") == 3) sink++;
+}
+static NOINLINE void call_strcspn(const char *s) {
+    if (strcspn(s, "b") == 3) sink++;
+}
 
 /* Each function on a fresh buffer from make(), whose fault it shows. */
 static void faulty(char *(*make)(void), int korvan) {
