@@ -17,7 +17,7 @@
  * operating system's emulation.
  *
  * On Windows the libraries are korvan64.dll and korvan32.dll, which export
- * the same 38 names undecorated (korvan32's are cdecl, as everywhere) and
+ * the same names undecorated (korvan32's are cdecl, as everywhere) and
  * import nothing; link with their import libraries (MinGW: -lkorvan64,
  * -lkorvan32; MSVC: a .lib made from the .def).  There KORVAN_API declares
  * every function __declspec(dllimport).  A fault named below as a signal is
