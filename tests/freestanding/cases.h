@@ -1,5 +1,6 @@
 // The exports whose results depend on nothing but their inputs, each run on
-// fixed inputs and folded into a hash of its own.  The hosted generator
+// fixed inputs and folded into a hash of its own; every one of them has
+// cases (the generator of the expected hashes fails otherwise).  The hosted generator
 // (expected_main.cpp) runs this at build time on the build machine and
 // writes the hashes into a header; the freestanding program (start.cpp)
 // runs it again on an emulated processor and compares export by export.
@@ -8,56 +9,32 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "dispatch/export_list.h"
 #include "korvan.h"
 
 namespace kxfree {
 
-// clang-format off
-#define KXFREE_EXPORTS(X)         \
-    X(Kx_strcmp)                  \
-    X(Kx_stricmp)                 \
-    X(Kx_strstr)                  \
-    X(Kx_strspn)                  \
-    X(Kx_strcspn)                 \
-    X(strCountInSet)              \
-    X(Kx_strtolower)              \
-    X(Kx_strtoupper)              \
-    X(strcount_UTF8)              \
-    X(setdivisori32)              \
-    X(dividefixedi32)             \
-    X(setdivisoru32)              \
-    X(dividefixedu32)             \
-    X(RoundD)                     \
-    X(RoundF)                     \
-    X(MersenneRandomInitD)        \
-    X(MersenneRandomInitByArrayD) \
-    X(MersenneRandomD)            \
-    X(MersenneIRandomD)           \
-    X(MersenneIRandomXD)          \
-    X(MersenneBRandomD)           \
-    X(MotherRandomInitD)          \
-    X(MotherRandomD)              \
-    X(MotherIRandomD)             \
-    X(MotherBRandomD)             \
-    X(SFMTgenRandomInitD)         \
-    X(SFMTgenRandomInitByArrayD)  \
-    X(SFMTgenRandomD)             \
-    X(SFMTgenIRandomD)            \
-    X(SFMTgenIRandomXD)           \
-    X(SFMTgenBRandomD)
-// clang-format on
+// The hashed exports: those of the list whose results depend on nothing but
+// their inputs, every family but the processor's and the physical seed's.
+// A new family must say here whether it is hashed.
+#define KXFREE_IF_processor(...)
+#define KXFREE_IF_seed(...)
+#define KXFREE_IF_strings(...) __VA_ARGS__
+#define KXFREE_IF_division(...) __VA_ARGS__
+#define KXFREE_IF_rounding(...) __VA_ARGS__
+#define KXFREE_IF_generator(...) __VA_ARGS__
 
 enum Export : unsigned {
-#define KXFREE_ENUM(name) k_##name,
-    KXFREE_EXPORTS(KXFREE_ENUM)
+#define KXFREE_ENUM(name, family, ...) KXFREE_IF_##family(k_##name, )
+    KX_EXPORTS(KXFREE_ENUM)
 #undef KXFREE_ENUM
         kExportCount
 };
 
 inline const char *export_name(unsigned e) {
     static const char *const names[] = {
-#define KXFREE_NAME(name) #name,
-        KXFREE_EXPORTS(KXFREE_NAME)
+#define KXFREE_NAME(name, family, ...) KXFREE_IF_##family(#name, )
+        KX_EXPORTS(KXFREE_NAME)
 #undef KXFREE_NAME
     };
     return names[e];
