@@ -11,6 +11,7 @@
 
 #include "dispatch/export_list.h"
 #include "korvan.h"
+#include "support/generator_cases.h"
 
 namespace kxfree {
 
@@ -217,58 +218,47 @@ inline void arithmetic(Sinks &out) {
     set_rounding(0);
 }
 
-// Draws of every output form after a seeding; the first words go to the
-// seeding's own hash.
-template <typename B, typename R, typename I, typename X>
-void draw(Sinks &out, Export seeding, Export eb, Export er, Export ei, Export ex, B brandom, R random, I irandom,
-          X irandomx) {
-    for (int i = 0; i < 8; ++i) out.add(seeding, brandom());
-    for (int i = 0; i < 700; ++i) out.add(eb, brandom());  // past a regeneration
-    for (int i = 0; i < 100; ++i) out.add(er, bits(random()));
-    static const int32_t ranges[][2] = {{0, 0},          {0, 1}, {-5, 5},        {0, 999}, {INT32_MIN, INT32_MAX},
-                                        {INT32_MIN, -1}, {7, 3}, {0, 0x7FFFFFFE}};
-    for (const auto &r : ranges)
-        for (int i = 0; i < 20; ++i) {
-            out.add(ei, uint32_t(irandom(r[0], r[1])));
-            if (irandomx) out.add(ex, uint32_t(irandomx(r[0], r[1])));
+// The export each generator result is hashed under: the first words after
+// a seeding under the seeding's.
+inline Export export_of(kxcases::Generator g, kxcases::Seeding s, kxcases::Output o) {
+    using kxcases::Generator, kxcases::Output;
+    const bool array = s == kxcases::Seeding::array;
+    switch (g) {
+    case Generator::mersenne:
+        switch (o) {
+        case Output::first: return array ? k_MersenneRandomInitByArrayD : k_MersenneRandomInitD;
+        case Output::brandom: return k_MersenneBRandomD;
+        case Output::random: return k_MersenneRandomD;
+        case Output::irandom: return k_MersenneIRandomD;
+        case Output::irandomx: return k_MersenneIRandomXD;
         }
+        break;
+    case Generator::mother:
+        switch (o) {
+        case Output::first: return k_MotherRandomInitD;
+        case Output::brandom: return k_MotherBRandomD;
+        case Output::random: return k_MotherRandomD;
+        case Output::irandom:
+        case Output::irandomx: return k_MotherIRandomD;
+        }
+        break;
+    case Generator::sfmt:
+        switch (o) {
+        case Output::first: return array ? k_SFMTgenRandomInitByArrayD : k_SFMTgenRandomInitD;
+        case Output::brandom: return k_SFMTgenBRandomD;
+        case Output::random: return k_SFMTgenRandomD;
+        case Output::irandom: return k_SFMTgenIRandomD;
+        case Output::irandomx: return k_SFMTgenIRandomXD;
+        }
+        break;
+    }
+    __builtin_unreachable();
 }
 
 inline void generators(Sinks &out) {
-    static const uint32_t arrays[][5] = {{0x123, 0x234, 0x345, 0x456, 0}, {1, 2, 3, 4, 5}};
-    static const uint32_t seeds[] = {0, 1, 5489, 0xFFFFFFFFu};
-    // Below level 4 the Mersenne Twister's scalar stream after an array
-    // seeding starts one output earlier than the SSE2 path's, by design.
-#if defined(__x86_64__)
-    const bool mersenne_scalar = false;
-#else
-    const bool mersenne_scalar = InstructionSet() < 4;
-#endif
-    for (uint32_t seed : seeds) {
-        MersenneRandomInitD(seed);
-        draw(out, k_MersenneRandomInitD, k_MersenneBRandomD, k_MersenneRandomD, k_MersenneIRandomD, k_MersenneIRandomXD,
-             MersenneBRandomD, MersenneRandomD, MersenneIRandomD, MersenneIRandomXD);
-        MotherRandomInitD(seed);
-        draw(out, k_MotherRandomInitD, k_MotherBRandomD, k_MotherRandomD, k_MotherIRandomD, k_MotherIRandomD,
-             MotherBRandomD, MotherRandomD, MotherIRandomD, (int32_t(*)(int32_t, int32_t)) nullptr);
-        for (int32_t combine = 0; combine < 2; ++combine) {
-            SFMTgenRandomInitD(seed, combine);
-            draw(out, k_SFMTgenRandomInitD, k_SFMTgenBRandomD, k_SFMTgenRandomD, k_SFMTgenIRandomD, k_SFMTgenIRandomXD,
-                 SFMTgenBRandomD, SFMTgenRandomD, SFMTgenIRandomD, SFMTgenIRandomXD);
-        }
-    }
-    for (const auto &a : arrays)
-        for (int32_t count = 1; count <= 5; count += 4) {
-            MersenneRandomInitByArrayD(a, count);
-            if (mersenne_scalar) MersenneBRandomD();
-            draw(out, k_MersenneRandomInitByArrayD, k_MersenneBRandomD, k_MersenneRandomD, k_MersenneIRandomD,
-                 k_MersenneIRandomXD, MersenneBRandomD, MersenneRandomD, MersenneIRandomD, MersenneIRandomXD);
-            for (int32_t combine = 0; combine < 2; ++combine) {
-                SFMTgenRandomInitByArrayD(a, count, combine);
-                draw(out, k_SFMTgenRandomInitByArrayD, k_SFMTgenBRandomD, k_SFMTgenRandomD, k_SFMTgenIRandomD,
-                     k_SFMTgenIRandomXD, SFMTgenBRandomD, SFMTgenRandomD, SFMTgenIRandomD, SFMTgenIRandomXD);
-            }
-        }
+    kxcases::generator_cases([&](kxcases::Generator g, kxcases::Seeding s, kxcases::Output o, uint64_t v) {
+        out.add(export_of(g, s, o), v);
+    });
 }
 
 inline void run(const Env &env, Sinks &out) {
