@@ -17,7 +17,7 @@
 #               them against the C library, libdivide, std::mt19937 and plain
 #               loops (about a minute and a half once built): prints the table,
 #               rewrites docs/bench/table.md, docs/bench/strings.png and the
-#               headline in README.md
+#               headline in docs/bench/README.md
 # make fuzz     runs each fuzz target for FUZZ_SECONDS (default 60)
 # make format   lays out every C and C++ file as .clang-format says
 #               (tools/check-format.sh without --fix only reports)

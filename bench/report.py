@@ -2,7 +2,7 @@
 """Turns the runs of bench/run.sh into the report:
     report.py RUN64.json RUN32.json ROOT
 writes ROOT/docs/bench/table.md (printed too), the headline between the
-markers in ROOT/README.md, and ROOT/docs/bench/strings.png.
+markers in ROOT/docs/bench/README.md, and ROOT/docs/bench/strings.png.
 
 Each row's figure is the median of its rounds; ratios are peer time / korvan
 time (1.0 or more: korvan is faster), taken between rows of one process."""
@@ -137,6 +137,9 @@ def describe(run, bits):
                 ", in a virtual machine" if c.get("virtual_machine") == "yes" else "", bits, c["compiler"],
                 c["bench_flags"], ", pinned to one processor" if c.get("pinned") == "yes" else "", c["rounds"],
                 c["sample_us"], 100 * spread)]
+    if c.get("case_then_read"):
+        text.append("In the rows \"then strlen\" each conversion is followed by the C library's strlen (%s) on "
+                    "the string it converted, as a caller reads its result." % c["case_then_read"])
     if c.get("unbenched"):
         text.append("**Dispatched exports with no rows (the bench has no inputs for them yet): %s.**" % c["unbenched"])
     if c.get("libc_symbols") != "found":
@@ -280,7 +283,7 @@ head += ["", "Per-call functions, ns per call. The floor is an empty function ca
          "a shared object: no exported per-call routine can cost less. The peers run in the same process; "
          "the std::mt19937 peers draw in a loop the compiler sees whole, as a program that owns its "
          "engine does.", ""] + headline_calls(r64, r32)
-readme = os.path.join(root, "README.md")
+readme = os.path.join(root, "docs", "bench", "README.md")
 with open(readme) as f:
     body = f.read()
 if BEGIN in body and END in body:
@@ -288,9 +291,9 @@ if BEGIN in body and END in body:
     _, post = rest.split(END, 1)
     with open(readme, "w") as f:
         f.write(pre + BEGIN + "\n" + "\n".join(head) + "\n" + END + post)
-    print("README.md: headline rewritten")
+    print("docs/bench/README.md: headline rewritten")
 else:
-    print("README.md has no headline markers; the headline is:\n" + "\n".join(head))
+    print("docs/bench/README.md has no headline markers; the headline is:\n" + "\n".join(head))
 
 # The plot: bytes per nanosecond against length.
 try:

@@ -4,7 +4,7 @@
 # Each build's bench is one process pinned to one processor; it times all
 # its rows in interleaved rounds (bench/bench.cpp), so every ratio compares
 # routines measured side by side.  The report goes to docs/bench/table.md,
-# its headline between the markers in README.md, the plot to
+# its headline between the markers in docs/bench/README.md, the plot to
 # docs/bench/strings.png, and the raw runs stay in BUILD_DIR.
 #   KORVAN_BENCH_CPU      the processor to pin to (default: the last one allowed)
 #   KORVAN_BENCH_ROUNDS, KORVAN_BENCH_SAMPLE_US, KORVAN_BENCH_FILTER: bench/bench.cpp

@@ -24,6 +24,14 @@ namespace kxfree {
 #define KXFREE_IF_division(...) __VA_ARGS__
 #define KXFREE_IF_rounding(...) __VA_ARGS__
 #define KXFREE_IF_generator(...) __VA_ARGS__
+// The string exports, whose variants the freestanding program also runs
+// one by one: KXFREE_IF_STRING_##family(text) is text for those alone.
+#define KXFREE_IF_STRING_processor(...)
+#define KXFREE_IF_STRING_seed(...)
+#define KXFREE_IF_STRING_strings(...) __VA_ARGS__
+#define KXFREE_IF_STRING_division(...)
+#define KXFREE_IF_STRING_rounding(...)
+#define KXFREE_IF_STRING_generator(...)
 
 enum Export : unsigned {
 #define KXFREE_ENUM(name, family, ...) KXFREE_IF_##family(k_##name, )
@@ -40,6 +48,14 @@ inline const char *export_name(unsigned e) {
     };
     return names[e];
 }
+
+// The string routines the cases call: the exports themselves, or (in the
+// freestanding program) one variant of an export's list in its place.
+struct StringFns {
+#define KXFREE_FIELD(name, family, ...) KXFREE_IF_STRING_##family(decltype(&::name) name = ::name;)
+    KX_EXPORTS(KXFREE_FIELD)
+#undef KXFREE_FIELD
+};
 
 // FNV-1a per export, over 64-bit values byte by byte.
 struct Sinks {
@@ -124,11 +140,40 @@ inline void set_rounding(unsigned mode) {
         set_mxcsr_rounding(mode);
 }
 
-inline void strings(const Env &env, Sinks &out) {
+// Each string export on one case, folded into its own hash: x and y
+// compared both ways; t searched for in x and taken as x's set.
+inline void compare(const StringFns &f, Sinks &out, const char *x, const char *y) {
+    out.add(k_Kx_strcmp, uint32_t(f.Kx_strcmp(x, y)));
+    out.add(k_Kx_strcmp, uint32_t(f.Kx_strcmp(y, x)));
+    out.add(k_Kx_stricmp, uint32_t(f.Kx_stricmp(x, y)));
+    out.add(k_Kx_stricmp, uint32_t(f.Kx_stricmp(y, x)));
+}
+
+inline void search(const StringFns &f, Sinks &out, const char *x, const char *t) {
+    const char *found = f.Kx_strstr(x, t);
+    out.add(k_Kx_strstr, found ? uint64_t(found - x) : ~0ull);
+    out.add(k_Kx_strspn, f.Kx_strspn(x, t));
+    out.add(k_Kx_strcspn, f.Kx_strcspn(x, t));
+    out.add(k_strCountInSet, f.strCountInSet(x, t));
+    out.add(k_strcount_UTF8, f.strcount_UTF8(x));
+}
+
+// a (n bytes) converted in place where it ends `before` bytes ahead of the
+// guard page; the byte after its terminator, when there is one, must stay.
+inline void convert(const StringFns &f, Sinks &out, char *guard, const char *a, size_t n, size_t before, bool upper) {
+    char *s = place(guard, a, n, before);
+    if (before > 0) s[n + 1] = 'Q';
+    (upper ? f.Kx_strtoupper : f.Kx_strtolower)(s);
+    const Export e = upper ? k_Kx_strtoupper : k_Kx_strtolower;
+    for (size_t i = 0; i <= n; ++i) out.add(e, uint8_t(s[i]));
+    if (before > 0) out.add(e, uint8_t(s[n + 1]));
+}
+
+// Random strings, mostly short, now and then a few hundred bytes.
+inline void random_strings(const Env &env, const StringFns &f, Sinks &out) {
     Rng rng{12345};
     char a[600], b[600], t[40];
     for (unsigned n = 0; n < 1500; ++n) {
-        // Lengths up to 60 mostly, now and then a few hundred bytes.
         const size_t la = n % 50 == 0 ? 200 + rng.below(380) : rng.below(60);
         make(rng, a, la);
         // b: a copy of a with one change (or none), or a fresh string.
@@ -145,10 +190,7 @@ inline void strings(const Env &env, Sinks &out) {
         const size_t where = n % 3 == 0 ? 0 : rng.below(40);
         const char *x = place(env.guard[0], a, la, where);
         const char *y = place(env.guard[1], b, lb, n % 2 ? 0 : rng.below(40));
-        out.add(k_Kx_strcmp, uint32_t(Kx_strcmp(x, y)));
-        out.add(k_Kx_strcmp, uint32_t(Kx_strcmp(y, x)));
-        out.add(k_Kx_stricmp, uint32_t(Kx_stricmp(x, y)));
-        out.add(k_Kx_stricmp, uint32_t(Kx_stricmp(y, x)));
+        compare(f, out, x, y);
 
         // Needles and sets: a piece of a (a match), or a fresh short string.
         size_t lt;
@@ -160,21 +202,109 @@ inline void strings(const Env &env, Sinks &out) {
         } else {
             make(rng, t, lt = rng.below(24));
         }
-        const char *set = place(env.guard[2], t, lt, rng.below(20));
-        const char *found = Kx_strstr(x, set);
-        out.add(k_Kx_strstr, found ? uint64_t(found - x) : ~0ull);
-        out.add(k_Kx_strspn, Kx_strspn(x, set));
-        out.add(k_Kx_strcspn, Kx_strcspn(x, set));
-        out.add(k_strCountInSet, strCountInSet(x, set));
-        out.add(k_strcount_UTF8, strcount_UTF8(x));
-
-        char *s = place(env.guard[0], a, la, where);
-        if (where > 0) s[la + 1] = 'Q';  // must stay as it is
-        (n & 1 ? Kx_strtoupper : Kx_strtolower)(s);
-        const Export e = n & 1 ? k_Kx_strtoupper : k_Kx_strtolower;
-        for (size_t i = 0; i <= la; ++i) out.add(e, uint8_t(s[i]));
-        if (where > 0) out.add(e, uint8_t(s[la + 1]));
+        search(f, out, x, place(env.guard[2], t, lt, rng.below(20)));
+        convert(f, out, env.guard[0], a, la, where, n & 1);
     }
+}
+
+// Strings, their partners and their needles ending at every offset of a
+// 64-byte block before the guard page, at lengths around one to four
+// blocks of 16, 32 and 64 bytes.
+inline void block_ends(const Env &env, const StringFns &f, Sinks &out) {
+    static const uint8_t lengths[] = {0,  1,  2,  3,  7,  15,  16,  17,  31,  32, 33,
+                                      47, 63, 64, 65, 95, 127, 128, 129, 191, 255};
+    Rng rng{2024};
+    char a[260], b[260];
+    for (size_t before = 0; before < 64; ++before)
+        for (unsigned k = 0; k < sizeof lengths; ++k) {
+            const size_t la = lengths[k];
+            make(rng, a, la);
+            size_t lb = la;
+            for (size_t i = 0; i <= la; ++i) b[i] = a[i];
+            // Equal, one change (at the last byte or anywhere), or a prefix.
+            if (la && k % 3 == 1) b[before & 1 ? la - 1 : rng.below(uint32_t(la))] ^= 0x20;
+            if (la && k % 3 == 2) b[lb = la - 1] = 0;
+            const char *x = place(env.guard[0], a, la, before);
+            compare(f, out, x, place(env.guard[1], b, lb, (before * 5 + k) % 64));
+            // The needle: a's last bytes, ending at the same offset.
+            const size_t lt = la < 1 + before % 24 ? la : 1 + before % 24;
+            search(f, out, x, place(env.guard[2], a + la - lt, lt, before));
+            convert(f, out, env.guard[0], a, la, before, k & 1);
+        }
+}
+
+// Matches that straddle a 64-byte boundary of the haystack by every useful
+// amount, each after a near miss one block earlier, and needles that end at
+// the haystack's terminator or are cut off by it.
+inline void straddles(const Env &env, const StringFns &f, Sinks &out) {
+    static const uint8_t needles[] = {1, 2, 3, 4, 5, 8, 15, 16, 17, 31, 32, 33, 63, 64, 65};
+    Rng rng{31337};
+    char h[260], t[70];
+    const size_t lh = 256;
+    for (size_t m : needles) {
+        for (size_t i = 0; i < m; ++i) t[i] = "ab"[rng.below(2)];
+        t[m] = 0;
+        const size_t cuts[] = {0, 1, m / 2, m - 1, m};
+        for (size_t cut : cuts) {
+            for (size_t i = 0; i < lh; ++i) h[i] = "ab"[rng.below(2)];
+            char *x = place(env.guard[0], h, lh, rng.below(64));
+            // The third boundary, so that the near miss fits a block before.
+            const size_t at = ((64 - (uintptr_t(x) & 63)) & 63) + 128 - cut;
+            if (at >= 64) {
+                for (size_t i = 0; i < m; ++i) x[at - 64 + i] = t[i];
+                x[at - 64 + m - 1] = 'z';
+            }
+            for (size_t i = 0; i < m; ++i) x[at + i] = t[i];
+            search(f, out, x, place(env.guard[2], t, m, rng.below(64)));
+        }
+        // Found at the very end, then cut off by the terminator.
+        for (size_t i = 0; i < lh; ++i) h[i] = "ab"[rng.below(2)];
+        for (size_t i = 0; i < m; ++i) h[lh - m + i] = t[i];
+        const char *needle = place(env.guard[2], t, m, m % 64);
+        search(f, out, place(env.guard[0], h, lh, 0), needle);
+        h[lh - m] = 'z';
+        for (size_t i = 0; i + 1 < m; ++i) h[lh - m + 1 + i] = t[i];
+        search(f, out, place(env.guard[0], h, lh, 0), needle);
+    }
+}
+
+// Sets of 0, 1, 15-17, 31-33, 63-65 and 255 distinct bytes (the last one
+// every byte there is), each on strings of its members that end at the
+// terminator or at an outsider placed around block boundaries.
+inline void set_sizes(const Env &env, const StringFns &f, Sinks &out) {
+    static const uint8_t sizes[] = {0, 1, 15, 16, 17, 31, 32, 33, 63, 64, 65, 255};
+    static const uint8_t stops[] = {0, 1, 15, 16, 31, 32, 63, 64, 100, 129};
+    Rng rng{99};
+    char bytes[256], s[200];
+    for (size_t size : sizes) {
+        for (unsigned i = 0; i < 255; ++i) bytes[i] = char(i + 1);
+        for (unsigned i = 254; i > 0; --i) {
+            const unsigned j = rng.below(i + 1);
+            const char c = bytes[i];
+            bytes[i] = bytes[j], bytes[j] = c;
+        }
+        // bytes[0, size) is the set, bytes[size, 255) the outsiders.
+        const size_t outsiders = 255 - size;
+        const char *set = place(env.guard[2], bytes, size, rng.below(64));
+        for (size_t stop : stops) {
+            const size_t n = 130;
+            for (size_t i = 0; i < n; ++i) {
+                const bool member = size && (i < stop || !outsiders || rng.below(2));
+                s[i] = member ? bytes[rng.below(uint32_t(size))] : bytes[size + rng.below(uint32_t(outsiders))];
+            }
+            if (outsiders && stop < n) s[stop] = bytes[size + rng.below(uint32_t(outsiders))];
+            s[n] = 0;
+            search(f, out, place(env.guard[0], s, n, rng.below(64)), set);
+            search(f, out, place(env.guard[0], s, stop < n ? stop : n, 0), set);
+        }
+    }
+}
+
+inline void strings(const Env &env, Sinks &out, const StringFns &f = StringFns()) {
+    random_strings(env, f, out);
+    block_ends(env, f, out);
+    straddles(env, f, out);
+    set_sizes(env, f, out);
 }
 
 inline void arithmetic(Sinks &out) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # One version everywhere: korvan.h's macros are CMake's project version, the
-# SONAME's number is their major, CHANGELOG.md has an entry for it, and
-# korvan-info reports it.  korvan-info's --help goes to standard output with
+# SONAME's number is their major, CHANGELOG.md has an entry for it (every
+# entry dated), and korvan-info reports it.  korvan-info's --help goes to standard output with
 # status 0; an unknown argument gets the usage on standard error, status 2.
 #   check_version.sh SOURCE_DIR VERSION SHARED_LIBRARY KORVAN_INFO
 set -euo pipefail
@@ -19,7 +19,10 @@ IFS=. read -r major minor patch <<<"$version"
 soname=$(readelf -d "$lib" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
 [ "${soname##*.so.}" = "$major" ] || fail "SONAME $soname does not carry the major version $major"
 
-grep -q "^## \[$version\]" "$src/CHANGELOG.md" || fail "CHANGELOG.md has no entry '## [$version]'"
+grep -q "^## \[$version\] - " "$src/CHANGELOG.md" || fail "CHANGELOG.md has no entry '## [$version] - DATE'"
+undated=$(grep '^## ' "$src/CHANGELOG.md" |
+  grep -Ev '^## (\[Unreleased\]|\[[0-9]+\.[0-9]+\.[0-9]+\] - [0-9]{4}-[0-9]{2}-[0-9]{2})$' || true)
+[ -z "$undated" ] || fail "CHANGELOG.md entries without a date (## [X.Y.Z] - YYYY-MM-DD): $undated"
 
 out=$("$info" --version) || fail "korvan-info --version exited $?"
 [ "$out" = "korvan-info $version" ] || fail "korvan-info --version printed '$out'"

@@ -1,18 +1,21 @@
-// korvan32 on processors the host's C library cannot start on (the 80486,
-// the Pentium, a Pentium II without CMOV): a program with no C library, its
-// own _start and system calls, statically linked with the library's own
-// objects, the very code the shared library is made of.  It runs every
+// The freestanding program: no C library, statically linked with the
+// library's own objects, the very code the shared library is made of, for
+// where the host's C library cannot run it (the 80486, the Pentium, a
+// Pentium II without CMOV, the bare machine under Bochs).  It runs every
 // export: those whose results depend only on their inputs are compared,
 // export by export, with the results the build machine computed at build
-// time (cases.h, expected.h); the processor's own (InstructionSet, CpuType,
-// ProcessorName, cpuid_ex, ReadTSC, Kx_DebugBreak, PhysicalSeedD) against
-// this program's own reading of CPUID.
-//   freestanding_test [LEVEL]   LEVEL: the level the processor must get
+// time (cases.h, expected.h), and so is every variant of the string
+// exports' lists that the processor runs; the processor's own exports
+// (InstructionSet, CpuType, ProcessorName, cpuid_ex, ReadTSC, Kx_DebugBreak,
+// PhysicalSeedD) against this program's own reading of CPUID.  What it runs
+// on (platform.h) gives it output, pages and a breakpoint handler.
 #include <cpuid.h>
 #include <stddef.h>
 #include <stdint.h>
 
+#include "dispatch/registry.h"
 #include "freestanding/cases.h"
+#include "freestanding/platform.h"
 #include "korvan.h"
 #include "support/expected_level.h"
 
@@ -28,21 +31,7 @@ static_assert(sizeof kExpected / sizeof kExpected[0] == kxfree::kExportCount, "o
 
 namespace {
 
-// Linux i386 system calls through INT 0x80.
-long syscall3(long n, long a, long b, long c) {
-    long r;
-    __asm__ volatile("int $0x80" : "=a"(r) : "a"(n), "b"(a), "c"(b), "d"(c) : "memory");
-    return r;
-}
-long syscall4(long n, long a, long b, long c, long d) {
-    long r;
-    __asm__ volatile("int $0x80" : "=a"(r) : "a"(n), "b"(a), "c"(b), "d"(c), "S"(d) : "memory");
-    return r;
-}
-// mmap is the old form, which takes its six arguments in one block.
-enum : long { kExit = 252, kWrite = 4, kMmap = 90, kMprotect = 125, kSigaction = 174 };
-
-void put(const char *s) { syscall3(kWrite, 1, long(s), long(kxfree::length(s))); }
+void put(const char *s) { kxfree::write(s, kxfree::length(s)); }
 void put_hex(uint64_t v, int digits) {
     char buf[17];
     for (int i = digits - 1; i >= 0; --i, v >>= 4) buf[i] = "0123456789ABCDEF"[v & 15];
@@ -69,27 +58,6 @@ void check(bool ok, const char *what) {
 bool same_text(const char *a, const char *b) {
     while (*a && *a == *b) ++a, ++b;
     return *a == *b;
-}
-
-// The breakpoint: a SIGTRAP handler that counts, returning through
-// rt_sigreturn (the kernel's frame for an SA_SIGINFO handler).
-volatile int traps = 0;
-extern "C" void on_trap(int, void *, void *) { traps = traps + 1; }
-extern "C" void kxfree_restorer();
-__asm__(
-    ".text\n"
-    "kxfree_restorer:\n\t"
-    "movl $173, %eax\n\t"
-    "int $0x80\n");
-
-bool catch_traps() {
-    struct {
-        void (*handler)(int, void *, void *);
-        unsigned long flags;
-        void (*restorer)();
-        uint32_t mask[2];
-    } action = {on_trap, 0x4u | 0x04000000u, kxfree_restorer, {0, 0}};  // SA_SIGINFO | SA_RESTORER
-    return syscall4(kSigaction, 5 /* SIGTRAP */, long(&action), 0, sizeof action.mask) == 0;
 }
 
 struct Cpu {
@@ -191,12 +159,12 @@ void processor_exports(int32_t want_level) {
         put("skip   ReadTSC: no time-stamp counter\n");
     }
 
-    if (catch_traps()) {
+    if (kxfree::catch_traps()) {
         Kx_DebugBreak();
         Kx_DebugBreak();
-        check(traps == 2, "Kx_DebugBreak");
+        check(kxfree_traps == 2, "Kx_DebugBreak");
     } else {
-        check(false, "Kx_DebugBreak (no SIGTRAP handler)");
+        check(false, "Kx_DebugBreak (no breakpoint handler)");
     }
 
     const int32_t method = seed_method(cpu);
@@ -212,64 +180,104 @@ void processor_exports(int32_t want_level) {
     put("\n");
 }
 
-int parse_level(const char *s) {
-    if (!s || !*s) return -1;
-    int v = 0;
-    for (; *s >= '0' && *s <= '9'; ++s) v = 10 * v + (*s - '0');
-    return v;
+// An export's hash (with a variant of its list in its place, if named)
+// against the one the build machine computed.
+void check_hash(const kxfree::Sinks &sinks, unsigned e, const char *variant) {
+    const bool same = sinks.hash[e] == kExpected[e].hash && sinks.count[e] == kExpected[e].count;
+    put(same ? "ok     " : "WRONG  ");
+    put(kxfree::export_name(e));
+    if (variant) put(" "), put(variant);
+    put("\n");
+    if (same) return;
+    ++wrong;
+    put("       hash ");
+    put_hex(sinks.hash[e], 16);
+    put(", built ");
+    put_hex(kExpected[e].hash, 16);
+    put("\n");
+}
+
+// The string export of that name, or -1.
+int string_export(const char *name) {
+#define KXFREE_FIND(export_name, family, ...) \
+    KXFREE_IF_STRING_##family(if (same_text(name, #export_name)) return kxfree::k_##export_name;)
+    KX_EXPORTS(KXFREE_FIND)
+#undef KXFREE_FIND
+    return -1;
+}
+
+void use_variant(kxfree::StringFns &fns, int e, const void *address) {
+#define KXFREE_USE(export_name, family, ...)                                      \
+    KXFREE_IF_STRING_##family(if (e == kxfree::k_##export_name) fns.export_name = \
+                                  reinterpret_cast<decltype(fns.export_name)>(address);)
+    KX_EXPORTS(KXFREE_USE)
+#undef KXFREE_USE
+}
+
+// Every variant of every string export's list that this processor runs, not
+// only the one its slot binds, on the cases of its export: round r puts the
+// r-th variant of each list in its export's place.
+void variants(const kxfree::Env &env) {
+    const int32_t level = InstructionSet();
+    uint32_t ran = 0, skipped = 0;
+    for (uint32_t round = 0;; ++round) {
+        kxfree::StringFns fns;
+        const kx::SlotView *used[kxfree::kExportCount] = {};
+        bool listed = false;
+        for (uint32_t s = 0; s < kx::slot_view_count; ++s) {
+            const kx::SlotView &view = kx::slot_views[s];
+            const int e = string_export(view.export_name);
+            if (e < 0 || round >= view.variant_count()) continue;
+            listed = true;
+            if (view.variant_level(round) > level) {
+                put("skip   ");
+                put(view.export_name);
+                put(" ");
+                put(view.variant_name(round));
+                put(": needs level ");
+                put_dec(uint32_t(view.variant_level(round)));
+                put("\n");
+                ++skipped;
+                continue;
+            }
+            use_variant(fns, e, view.variant_address(round));
+            used[e] = &view;
+        }
+        if (!listed) break;
+        kxfree::Sinks sinks;
+        kxfree::strings(env, sinks, fns);
+        for (unsigned e = 0; e < kxfree::kExportCount; ++e)
+            if (used[e]) check_hash(sinks, e, used[e]->variant_name(round)), ++ran;
+    }
+    put("variants: ");
+    put_dec(ran);
+    put(" ran, ");
+    put_dec(skipped);
+    put(" skipped\n");
 }
 
 }  // namespace
 
-extern "C" int kxfree_main(int argc, char **argv) {
-    const int32_t want_level = argc > 1 ? parse_level(argv[1]) : -1;
+int kxfree_main(int32_t want_level) {
     processor_exports(want_level);
 
-    const long mmap_args[6] = {0, 6 * 4096, 3 /* read, write */, 0x22 /* private, anonymous */, -1, 0};
-    const long base = syscall3(kMmap, long(mmap_args), 0, 0);
-    if (base < 0 && base > -4096) {
-        put("mmap failed\n");
+    char *base = kxfree::pages(6);
+    if (!base) {
+        put("no pages\n");
         return 1;
     }
     kxfree::Env env;
     for (int i = 0; i < 3; ++i) {
-        env.guard[i] = reinterpret_cast<char *>(base) + (2 * i + 1) * 4096;
-        if (syscall3(kMprotect, long(env.guard[i]), 4096, 0) != 0) {
-            put("mprotect failed\n");
+        env.guard[i] = base + (2 * i + 1) * 4096;
+        if (!kxfree::protect(env.guard[i])) {
+            put("could not protect a page\n");
             return 1;
         }
     }
     kxfree::Sinks sinks;
     kxfree::run(env, sinks);
-    for (unsigned e = 0; e < kxfree::kExportCount; ++e) {
-        const bool same = sinks.hash[e] == kExpected[e].hash && sinks.count[e] == kExpected[e].count;
-        check(same, kxfree::export_name(e));
-        if (!same) {
-            put("       hash ");
-            put_hex(sinks.hash[e], 16);
-            put(", built ");
-            put_hex(kExpected[e].hash, 16);
-            put("\n");
-        }
-    }
+    for (unsigned e = 0; e < kxfree::kExportCount; ++e) check_hash(sinks, e, nullptr);
+    variants(env);
     put(wrong ? "freestanding: some exports WRONG\n" : "freestanding: every export right\n");
     return wrong ? 1 : 0;
 }
-
-// The entry: argc and argv on the stack, no C library to set anything up.
-__asm__(
-    ".text\n"
-    ".globl _start\n"
-    "_start:\n\t"
-    "xorl %ebp, %ebp\n\t"
-    "movl %esp, %ecx\n\t"
-    "andl $-16, %esp\n\t"
-    "subl $8, %esp\n\t"
-    "leal 4(%ecx), %eax\n\t"
-    "pushl %eax\n\t"
-    "pushl (%ecx)\n\t"
-    "call kxfree_main\n\t"
-    "movl %eax, %ebx\n\t"
-    "movl $252, %eax\n\t"
-    "int $0x80\n\t"
-    "hlt\n");
