@@ -68,14 +68,16 @@ namespace kx {
     V(count_in_set, count_in_set_sse42, "sse4.2", kLevelSse42, blocks, 0)       \
     V(count_in_set, count_in_set_byte, "byte", 0, bytes, 0)
 
-#define KX_VARIANTS_strtolower(V)                                                                \
-    V(strtolower, strtolower_avx2, "avx2", kLevelAvx2, blocks, kStoresWholeBlocks | kWideBlocks) \
-    V(strtolower, strtolower_sse42, "sse4.2", kLevelSse42, blocks, kStoresWholeBlocks)           \
+#define KX_VARIANTS_strtolower(V)                                                                           \
+    KX_64(V(strtolower, strtolower_avx512, "avx512", kLevelAvx512, blocks, kStoresWholeBlocks | kBlocks64)) \
+    V(strtolower, strtolower_avx2, "avx2", kLevelAvx2, blocks, kStoresWholeBlocks | kWideBlocks)            \
+    V(strtolower, strtolower_sse42, "sse4.2", kLevelSse42, blocks, kStoresWholeBlocks)                      \
     V(strtolower, strtolower_byte, "byte", 0, bytes, 0)
 
-#define KX_VARIANTS_strtoupper(V)                                                                \
-    V(strtoupper, strtoupper_avx2, "avx2", kLevelAvx2, blocks, kStoresWholeBlocks | kWideBlocks) \
-    V(strtoupper, strtoupper_sse42, "sse4.2", kLevelSse42, blocks, kStoresWholeBlocks)           \
+#define KX_VARIANTS_strtoupper(V)                                                                           \
+    KX_64(V(strtoupper, strtoupper_avx512, "avx512", kLevelAvx512, blocks, kStoresWholeBlocks | kBlocks64)) \
+    V(strtoupper, strtoupper_avx2, "avx2", kLevelAvx2, blocks, kStoresWholeBlocks | kWideBlocks)            \
+    V(strtoupper, strtoupper_sse42, "sse4.2", kLevelSse42, blocks, kStoresWholeBlocks)                      \
     V(strtoupper, strtoupper_byte, "byte", 0, bytes, 0)
 
 #define KX_VARIANTS_count_utf8(V)                                           \

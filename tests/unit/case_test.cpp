@@ -114,13 +114,15 @@ TEST_P(CaseConversion, EveryLengthEndingAtEveryDistanceFromTheGuardPage) {
 // The bytes at and after the first one that may not be written lie on a
 // read-only page, so a store there faults.  That limit is one past the last
 // changed byte; a variant whose entry says it stores whole blocks also
-// rewrites the whole blocks before the one holding the terminator.  Every
+// rewrites the whole blocks before the one holding the terminator (a
+// variant of 64-byte blocks takes its first four 32 bytes at a time, so
+// whole 32-byte pieces of the string are its limit).  Every
 // length up to three blocks with its last letter at every index, then random
 // strings.
 TEST_P(CaseConversion, WritesNothingPastTheLastChangedByte) {
     const bool upper = to_upper();
     const uint32_t flags = GetParam().variant.flags;
-    const size_t block = kx::block_width(flags);
+    const size_t block = std::min(kx::block_width(flags), 32u);
     const bool whole_blocks = flags & kx::kStoresWholeBlocks;
     kxtest::GuardedPages pages;
     const size_t page = size_t(pages.end() - pages.begin()) / 2;
