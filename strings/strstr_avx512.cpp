@@ -51,8 +51,8 @@ struct Starts {
     Vec first, second, third;
     __attribute__((always_inline)) Vec misses(Vec block) const {
         // (block ^ first) | (next ^ second), and | (after ^ third)
-        const Vec two = _mm512_ternarylogic_epi32(_mm512_xor_si512(block, first), moved_down<1>(block, second),
-                                                  second, 0xF6);
+        const Vec two =
+            _mm512_ternarylogic_epi32(_mm512_xor_si512(block, first), moved_down<1>(block, second), second, 0xF6);
         if constexpr (!kThird) return two;
         return _mm512_ternarylogic_epi32(two, moved_down<2>(block, third), third, 0xF6);
     }
@@ -118,36 +118,68 @@ __attribute__((noinline)) char *find_byte(const char *haystack, char c) {
     return found;
 }
 
-// The whole search when the haystack and the needle each end within their
-// first 64 bytes and those lie clear of the end of their pages, as most
-// calls on short strings do: both read once, the candidates by the
-// needle's first byte, each compared at once with a masked read of the
-// needle's length, which stays before the haystack's terminator.  Nothing
-// else of the scans is set up.  Returns false, having decided nothing, for
-// every other call.
+// The positions p + j of c (if any) where the needle of needle_bytes, head,
+// occurs, lowest first, by a masked read of the needle's length at each:
+// found and true for the first, false for none.
+__attribute__((always_inline)) inline bool first_whole(Mask c, const char *p, Vec head, Mask needle_bytes,
+                                                       char *&found) {
+    for (; c != 0; c &= c - 1) {
+        const char *q = p + lowest(c);
+        if (_mm512_mask_cmpneq_epi8_mask(needle_bytes, head, _mm512_maskz_loadu_epi8(needle_bytes, q)) == 0) {
+            found = const_cast<char *>(q);
+            return true;
+        }
+    }
+    return false;
+}
+
+// The bits of the positions 0 to last (all for 63 or more).
+__attribute__((always_inline)) inline Mask up_to(unsigned last) {
+    return last >= 63 ? ~Mask(0) : (Mask(2) << last) - 1;
+}
+
+// The whole search when the needle ends within its first 64 bytes and the
+// haystack within its first 64 or 128, all lying clear of the end of their
+// pages, as most calls on short strings do: each block read once, the
+// candidates by the needle's first byte, each compared at once with a
+// masked read of the needle's length, which stays before the haystack's
+// terminator.  Nothing else of the scans is set up.  Returns false, having
+// decided nothing, for every other call.
 __attribute__((always_inline)) inline bool search_short(const char *haystack, const char *needle, char *&found) {
     const uintptr_t h_at = reinterpret_cast<uintptr_t>(haystack) & 4095,
                     n_at = reinterpret_cast<uintptr_t>(needle) & 4095;
     if ((h_at > 4096 - 64) | (n_at > 4096 - 64)) return false;
     const Vec block = Block::loadu(haystack), head = Block::loadu(needle);
     const Mask z = Block::zeros(block), nz = Block::zeros(head);
-    if ((z == 0) | (nz == 0)) return false;
-    const unsigned length = lowest(nz), end = lowest(z);
+    if (nz == 0) return false;
+    const unsigned length = lowest(nz);
+    const Vec first = Block::splat(needle[0]);
+    const Mask needle_bytes = below_lowest(nz);
     found = nullptr;
-    if (length > end) return true;
+    if (z != 0) [[likely]] {
+        const unsigned end = lowest(z);
+        if (length > end) return true;
+        if (length == 0) {
+            found = const_cast<char *>(haystack);
+            return true;
+        }
+        first_whole(Block::equal_bits(block, first) & up_to(end - length), haystack, head, needle_bytes, found);
+        return true;
+    }
+    if (h_at > 4096 - 128) return false;
+    const Vec next = Block::loadu(haystack + 64);
+    const Mask z_next = Block::zeros(next);
+    if (z_next == 0) return false;
+    const unsigned end = 64 + lowest(z_next);
     if (length == 0) {
         found = const_cast<char *>(haystack);
         return true;
     }
-    // The positions from which the needle ends before the terminator.
-    const Mask fits = (Mask(2) << (end - length)) - 1, needle_bytes = below_lowest(nz);
-    for (Mask c = Block::equal_bits(block, Block::splat(needle[0])) & fits; c != 0; c &= c - 1) {
-        const char *q = haystack + lowest(c);
-        if (_mm512_mask_cmpneq_epi8_mask(needle_bytes, head, _mm512_maskz_loadu_epi8(needle_bytes, q)) == 0) {
-            found = const_cast<char *>(q);
-            return true;
-        }
-    }
+    if (length > end) return true;
+    const unsigned last = end - length;
+    if (first_whole(Block::equal_bits(block, first) & up_to(last), haystack, head, needle_bytes, found)) return true;
+    if (last >= 64)
+        first_whole(Block::equal_bits(next, first) & up_to(last - 64), haystack + 64, head, needle_bytes, found);
     return true;
 }
 
