@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,32 @@ TEST_P(CaseConversion, MatchesReferenceAgainstGuardPage) {
     kxtest::StringMaker maker(seed);
     const unsigned rounds = kxtest::iterations(6000);
     for (unsigned n = 0; n < rounds; ++n) convert_and_check(maker.make(80), maker.next());
+}
+
+// Every length up to a little over six 32-byte blocks, its terminator at
+// every distance up to 63 bytes before the guard page, over bytes that
+// change and bytes that do not: the string converted, the terminator and
+// every byte after it up to the guard page as they were.
+TEST_P(CaseConversion, EveryLengthEndingAtEveryDistanceFromTheGuardPage) {
+    KXTEST_SEED(seed, 41);
+    std::mt19937 rng(seed);
+    const std::string alphabet("aAzZqQ@[`{.\x80\xff", 13);
+    constexpr size_t kMaxLength = 200, kMaxGap = 63, kWindow = kMaxLength + 1 + kMaxGap;
+    char *const window = pages_.end() - kWindow;
+    for (size_t len = 0; len <= kMaxLength; ++len)
+        for (size_t gap = 0; gap <= kMaxGap; ++gap) {
+            for (size_t i = 0; i < kWindow; ++i) window[i] = i & 1 ? 'Q' : 'q';
+            std::string s(len, ' ');
+            for (char &c : s) c = alphabet[rng() % alphabet.size()];
+            char *str = pages_.end() - gap - 1 - len;
+            std::memcpy(str, s.c_str(), len + 1);
+            std::string expected(window, kWindow);
+            expected.replace(size_t(str - window), len, kxtest::plain_case(s, to_upper()));
+            GetParam().variant.fn(str);
+            ASSERT_EQ(std::string(window, kWindow), expected) << "length " << len << ", gap " << gap;
+            GetParam().variant.fn(str);
+            ASSERT_EQ(std::string(window, kWindow), expected) << "second pass, length " << len << ", gap " << gap;
+        }
 }
 
 // The bytes at and after the first one that may not be written lie on a
