@@ -229,8 +229,10 @@ int string_export(const char *name) {
 
 void use_variant(kxfree::StringFns &fns, int e, const void *address) {
     switch (e) {
-#define KXFREE_USE(export_name) \
-    case kxfree::k_##export_name: fns.export_name = reinterpret_cast<decltype(fns.export_name)>(address); break;
+#define KXFREE_USE(export_name)                                                                     \
+    case kxfree::k_##export_name:                                                                   \
+        fns.export_name = reinterpret_cast<decltype(fns.export_name)>(const_cast<void *>(address)); \
+        break;
         KXFREE_STRING_EXPORTS(KXFREE_USE)
 #undef KXFREE_USE
     }
