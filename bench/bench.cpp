@@ -64,7 +64,21 @@ F *fn_cast(const void *p) {
 
 // CaseThenRead: the case conversion followed by the C library's strlen on
 // its result, as a caller reads what it converted.
-enum class Kind { Compare, CompareCase, Search, Span, Cspan, Count, Case, CaseThenRead, Utf8 };
+enum class Kind {
+    Compare,
+    CompareCase,
+    Search,
+    SearchAbsent,
+    SearchHostile,
+    Span,
+    Cspan,
+    Count,
+    Case,
+    CaseThenRead,
+    Utf8
+};
+
+constexpr bool is_search(Kind k) { return k == Kind::Search || k == Kind::SearchAbsent || k == Kind::SearchHostile; }
 
 inline constexpr size_t kLengths[] = {16, 64, 256, 4096, 65536};
 inline constexpr size_t kSetSizes[] = {3, 17, 32};
@@ -126,6 +140,14 @@ Pool::Pool(Kind k, size_t n, size_t set_size) : kind(k), len(n) {
             b = a.substr(n - 8);
             if (a.find(b) == n - 8) break;
         }
+        break;
+    case Kind::SearchAbsent:  // an 8-byte needle of the same letters that does not occur
+        letters("abcdefghijklmnopqrstuvwxyz");
+        for (b = "needlexq"; a.find(b) != std::string::npos; b[next_random(s) % 8] = char('a' + next_random(s) % 26)) {}
+        break;
+    case Kind::SearchHostile:  // half the length in 'A' then 'B', in 'A' then 'B': at every byte a long near miss
+        a.assign(n - 1, 'A').push_back('B');
+        b.assign(n / 2 - 1, 'A').push_back('B');
         break;
     case Kind::Span:  // every byte in the set: the span is the whole string
         b.assign(kMembers, set_size);
@@ -208,7 +230,7 @@ uint64_t string_loop(const Pool *pool, const void *fn, const void *fn2, uint64_t
     } else if constexpr (K == Kind::Compare || K == Kind::CompareCase) {
         auto *const f = opaque(fn_cast<int32_t(const char *, const char *)>(fn));
         for (uint64_t i = 0; i < n; ++i) sum += uint32_t(f(places[i & mask].a, places[i & mask].b));
-    } else if constexpr (K == Kind::Search) {
+    } else if constexpr (is_search(K)) {
         auto *const f = opaque(fn_cast<const char *(const char *, const char *)>(fn));
         for (uint64_t i = 0; i < n; ++i) {
             const Pool::Place &p = places[i & mask];
@@ -226,6 +248,8 @@ std::function<uint64_t(uint64_t)> string_runner(Kind k, const Pool *pool, const 
     case Kind::Compare: return [=](uint64_t n) { return string_loop<Kind::Compare>(pool, fn, fn2, n); };
     case Kind::CompareCase: return [=](uint64_t n) { return string_loop<Kind::CompareCase>(pool, fn, fn2, n); };
     case Kind::Search: return [=](uint64_t n) { return string_loop<Kind::Search>(pool, fn, fn2, n); };
+    case Kind::SearchAbsent: return [=](uint64_t n) { return string_loop<Kind::SearchAbsent>(pool, fn, fn2, n); };
+    case Kind::SearchHostile: return [=](uint64_t n) { return string_loop<Kind::SearchHostile>(pool, fn, fn2, n); };
     case Kind::Span: return [=](uint64_t n) { return string_loop<Kind::Span>(pool, fn, fn2, n); };
     case Kind::Cspan: return [=](uint64_t n) { return string_loop<Kind::Cspan>(pool, fn, fn2, n); };
     case Kind::Count: return [=](uint64_t n) { return string_loop<Kind::Count>(pool, fn, fn2, n); };
@@ -254,6 +278,8 @@ constexpr StringShape kShapes[] = {
     {"Kx_strcmp", Kind::Compare, "strcmp", {"__strcmp_sse42", "__strcmp_sse4_2"}},
     {"Kx_stricmp", Kind::CompareCase, "strcasecmp", {"__strcasecmp_sse42", "__strcasecmp_sse4_2"}},
     {"Kx_strstr", Kind::Search, "strstr", {"__strstr_sse2_unaligned", nullptr}},
+    {"Kx_strstr", Kind::SearchAbsent, "strstr", {"__strstr_sse2_unaligned", nullptr}},
+    {"Kx_strstr", Kind::SearchHostile, "strstr", {"__strstr_sse2_unaligned", nullptr}},
     {"Kx_strspn", Kind::Span, "strspn", {"__strspn_sse42", "__strspn_sse2"}},
     {"Kx_strcspn", Kind::Cspan, "strcspn", {"__strcspn_sse42", "__strcspn_sse2"}},
     {"strCountInSet", Kind::Count, nullptr, {nullptr, nullptr}},
@@ -345,6 +371,8 @@ void add_string_rows(const LibcSymbols &libc, const LoadedPeer *loops, const Loa
             std::string group = case_kind ? "Kx_strtolower+upper" : shape.export_name;
             if (shape.kind == Kind::CaseThenRead) group += ", then strlen";
             if (set_size) group += ", set of " + std::to_string(set_size);
+            if (shape.kind == Kind::SearchAbsent) group += ", needle absent";
+            if (shape.kind == Kind::SearchHostile) group += ", hostile needle";
             if (!wanted(group)) continue;
             for (size_t len : kLengths) {
                 pools.push_back(std::make_unique<Pool>(shape.kind, len, set_size));
