@@ -229,7 +229,7 @@ int string_export(const char *name) {
 void use_variant(kxfree::StringFns &fns, int e, const void *address) {
 #define KXFREE_USE(export_name, family, ...)                                      \
     KXFREE_IF_STRING_##family(if (e == kxfree::k_##export_name) fns.export_name = \
-                                  reinterpret_cast<decltype(fns.export_name)>(address);)
+                                  reinterpret_cast<decltype(fns.export_name)>(const_cast<void *>(address));)
     KX_EXPORTS(KXFREE_USE)
 #undef KXFREE_USE
 }
