@@ -87,7 +87,7 @@ __attribute__((always_inline)) inline bool search_short(const char *haystack, co
 // one-byte needle is a search for that byte.  Verifying beyond the first
 // chunk spends a budget; once it is spent the Two-Way search finishes the
 // haystack after the failed candidate.
-__attribute__((noinline)) char *search(const char *haystack, const char *needle) {
+KX_BLOCK_READS __attribute__((noinline)) char *search(const char *haystack, const char *needle) {
     if (needle[0] == 0) return const_cast<char *>(haystack);
     const __m256i first = _mm256_set1_epi8(needle[0]);
     char *found = nullptr;

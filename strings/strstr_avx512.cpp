@@ -64,7 +64,7 @@ struct Starts {
 // Verifying beyond the first chunk spends a budget; once it is spent the
 // Two-Way search finishes the haystack after the failed candidate.
 template <bool kThird>
-__attribute__((noinline)) char *search(const char *haystack, const char *needle) {
+KX_BLOCK_READS __attribute__((noinline)) char *search(const char *haystack, const char *needle) {
     const Starts<kThird> starts{Block::splat(needle[0]), Block::splat(needle[1]), Block::splat(needle[2])};
     const Vec head = load_block(needle);
     VerifyBudget budget(haystack);
@@ -102,7 +102,7 @@ __attribute__((noinline)) char *search(const char *haystack, const char *needle)
 }
 
 // The first byte of the needle, anywhere: for a one-byte needle.
-__attribute__((noinline)) char *find_byte(const char *haystack, char c) {
+KX_BLOCK_READS __attribute__((noinline)) char *find_byte(const char *haystack, char c) {
     const Vec first = Block::splat(c);
     char *found = nullptr;
     scan_blocks(
