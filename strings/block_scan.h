@@ -18,15 +18,22 @@ using Mask = Block::Mask;
 inline constexpr unsigned kWidth = Block::width;
 
 // The index of the lowest set bit of m, which is not 0, and the number of
-// set bits, for a mask of either type.
+// set bits, for a mask of either type.  32-bit code has no 64-bit scan or
+// count (GCC would call libgcc for them, which the library does not link),
+// so a 64-bit mask takes two there.
 __attribute__((always_inline)) inline unsigned lowest(Mask m) {
-    if constexpr (sizeof(Mask) == 8)
+    if constexpr (sizeof(Mask) == 8 && sizeof(void *) == 4)
+        return uint32_t(m) != 0 ? unsigned(__builtin_ctz(uint32_t(m)))
+                                : 32 + unsigned(__builtin_ctz(uint32_t(m >> 32)));
+    else if constexpr (sizeof(Mask) == 8)
         return unsigned(__builtin_ctzll(m));
     else
         return unsigned(__builtin_ctz(m));
 }
 __attribute__((always_inline)) inline unsigned count_bits(Mask m) {
-    if constexpr (sizeof(Mask) == 8)
+    if constexpr (sizeof(Mask) == 8 && sizeof(void *) == 4)
+        return unsigned(__builtin_popcount(uint32_t(m))) + unsigned(__builtin_popcount(uint32_t(m >> 32)));
+    else if constexpr (sizeof(Mask) == 8)
         return unsigned(__builtin_popcountll(m));
     else
         return unsigned(__builtin_popcount(m));
