@@ -49,7 +49,10 @@ __attribute__((always_inline)) inline void flip_case_end(char *p, const Converte
         m = last.flipped;
     else
         m = Block::bits(last.flipped);
-    m &= below_lowest(z);
+    // The bits below z's lowest: (z & -z) - 1, not below_lowest's shift,
+    // which GCC computes in mask registers where AVX-512 is enabled, three
+    // moves between them and the general registers before the stores.
+    m &= (z & (0 - z)) - 1;
     if (m != 0) Stores::store_last(p, last.block, m);
 }
 
