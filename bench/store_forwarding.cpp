@@ -76,7 +76,8 @@ __attribute__((noinline)) void overlap(char *p, const char *from, unsigned t) {
 }
 
 __attribute__((noinline, target(KXB_AVX512))) void masked32(char *p, const char *from, unsigned t) {
-    _mm256_mask_storeu_epi8(p, __mmask32(_bzhi_u32(~0u, t)), _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from)));
+    _mm256_mask_storeu_epi8(p, __mmask32(_bzhi_u32(~0u, t)),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from)));
 }
 
 __attribute__((noinline, target(KXB_AVX512))) void masked64(char *p, const char *from, unsigned t) {
@@ -113,7 +114,7 @@ int main() {
     const struct {
         const char *name;
         Store fn;
-    } stores[] = {{"none", no_store}, {"pieces", pieces},     {"overlap", overlap},
+    } stores[] = {{"none", no_store},     {"pieces", pieces},     {"overlap", overlap},
                   {"masked32", masked32}, {"masked64", masked64}, {"whole", whole}};
     const struct {
         const char *name;
