@@ -5,6 +5,9 @@
 #               processors, under AddressSanitizer + UndefinedBehaviorSanitizer
 #               (both builds) and ThreadSanitizer, and each fuzz target briefly
 #               over its corpus
+# make check    the quick tier: builds and runs, natively, the unit suites
+#               and the first-call tests of both builds (about a minute on
+#               2 cores after a change to one kernel); make test is the full run
 # make install  builds both and installs them below PREFIX (default /usr/local),
 #               staged below DESTDIR when that is set: korvan.h, korvan.hpp,
 #               lib/libkorvan64.{so*,a}, lib32/libkorvan32.{so*,a}, bin/korvan-info{,32},
@@ -31,7 +34,7 @@ PREFIX ?= /usr/local
 DESTDIR ?=
 FUZZ_SECONDS ?= 60
 
-.PHONY: all build test install uninstall package deps test-deps bench clean asan asan32 tsan \
+.PHONY: all build check test install uninstall package deps test-deps bench clean asan asan32 tsan \
   fuzz-build fuzz format windows windows-deps windows-tests
 
 all: build
@@ -52,13 +55,26 @@ windows-deps:
 # package make package wrote.
 KORVAN_TESTS = OFF
 test: KORVAN_TESTS = ON
-build: deps
+configure = \
 	cmake -S . -B build/64 -DKORVAN_BITS=64 -DKORVAN_TESTS=$(KORVAN_TESTS) \
-	  -DKORVAN_BUILD32_DIR=$(CURDIR)/build/32 -DKORVAN_PACKAGE_DIR=$(CURDIR)/build $(CMAKE_FLAGS) >/dev/null
+	  -DKORVAN_BUILD32_DIR=$(CURDIR)/build/32 -DKORVAN_PACKAGE_DIR=$(CURDIR)/build $(CMAKE_FLAGS) >/dev/null && \
 	cmake -S . -B build/32 -DCMAKE_TOOLCHAIN_FILE=cmake/i686-linux.cmake -DKORVAN_TESTS=$(KORVAN_TESTS) \
 	  $(CMAKE_FLAGS) >/dev/null
+build: deps
+	$(configure)
 	cmake --build build/64 -j $(JOBS)
 	cmake --build build/32 -j $(JOBS)
+
+# The quick tier, in the trees make test uses: only the two unit suites and
+# the first-call tests are built and run, natively.
+CHECK_TARGETS = korvan_tests first_call_test
+check: KORVAN_TESTS = ON
+check: deps test-deps
+	$(configure)
+	cmake --build build/64 -j $(JOBS) --target $(CHECK_TARGETS)
+	cmake --build build/32 -j $(JOBS) --target $(CHECK_TARGETS)
+	cd build/64 && ctest -j $(JOBS) -R '^(unit|first_call)$$' --output-on-failure
+	cd build/32 && ctest -j $(JOBS) -R '^(unit|first_call)$$' --output-on-failure
 
 # Its own build trees, so make and make test never need the benchmark packages.
 bench:

@@ -47,14 +47,12 @@ namespace korvan {
  * n+37 after init_genrand(seed), that is, what std::mt19937(seed) gives
  * after discard(37). */
 class mersenne {
-public:
+  public:
     using result_type = std::uint32_t;
 
     explicit mersenne(std::uint32_t seed) noexcept { MersenneRandomInitD(seed); }
     /* Seeds from seeds[0..count-1], as MersenneRandomInitByArrayD. */
-    mersenne(const std::uint32_t *seeds, std::int32_t count) noexcept {
-        MersenneRandomInitByArrayD(seeds, count);
-    }
+    mersenne(const std::uint32_t *seeds, std::int32_t count) noexcept { MersenneRandomInitByArrayD(seeds, count); }
 
     static constexpr result_type min() noexcept { return 0; }
     static constexpr result_type max() noexcept { return std::numeric_limits<result_type>::max(); }
@@ -67,7 +65,7 @@ public:
 
 /* The Mother multiply-with-carry generator. */
 class mother {
-public:
+  public:
     using result_type = std::uint32_t;
 
     explicit mother(std::uint32_t seed) noexcept { MotherRandomInitD(seed); }
@@ -84,12 +82,10 @@ public:
  * true (that Mother is inside the SFMT instance: korvan::mother's stream is
  * not touched).  random() takes two words. */
 class sfmt {
-public:
+  public:
     using result_type = std::uint32_t;
 
-    explicit sfmt(std::uint32_t seed, bool combine = false) noexcept {
-        SFMTgenRandomInitD(seed, combine ? 1 : 0);
-    }
+    explicit sfmt(std::uint32_t seed, bool combine = false) noexcept { SFMTgenRandomInitD(seed, combine ? 1 : 0); }
     /* Seeds from seeds[0..count-1], as SFMTgenRandomInitByArrayD. */
     sfmt(const std::uint32_t *seeds, std::int32_t count, bool combine = false) noexcept {
         SFMTgenRandomInitByArrayD(seeds, count, combine ? 1 : 0);
@@ -121,53 +117,45 @@ class divisor;  // defined for std::uint32_t and std::int32_t only
 
 template <>
 class divisor<std::uint32_t> {
-public:
+  public:
     explicit divisor(std::uint32_t d) noexcept : value_(d) { setdivisoru32(&record_, d); }
 
     std::uint32_t value() const noexcept { return value_; }
     const DivisorU32 &record() const noexcept { return record_; }
 
     /* Rounded down, exact for every x. */
-    friend std::uint32_t operator/(std::uint32_t x, const divisor &d) noexcept {
-        return dividefixedu32(&d.record_, x);
-    }
-    friend std::uint32_t operator%(std::uint32_t x, const divisor &d) noexcept {
-        return x - (x / d) * d.value_;
-    }
+    friend std::uint32_t operator/(std::uint32_t x, const divisor &d) noexcept { return dividefixedu32(&d.record_, x); }
+    friend std::uint32_t operator%(std::uint32_t x, const divisor &d) noexcept { return x - (x / d) * d.value_; }
     friend std::uint32_t &operator/=(std::uint32_t &x, const divisor &d) noexcept { return x = x / d; }
     template <class U>
     friend U operator/(U, const divisor &) = delete;
     template <class U>
     friend U operator%(U, const divisor &) = delete;
 
-private:
+  private:
     DivisorU32 record_;
     std::uint32_t value_;
 };
 
 template <>
 class divisor<std::int32_t> {
-public:
+  public:
     explicit divisor(std::int32_t d) noexcept : value_(d) { setdivisori32(&record_, d); }
 
     std::int32_t value() const noexcept { return value_; }
     const DivisorI32 &record() const noexcept { return record_; }
 
     /* Rounded toward zero, as the built-in /, exact for every x. */
-    friend std::int32_t operator/(std::int32_t x, const divisor &d) noexcept {
-        return dividefixedi32(&d.record_, x);
-    }
+    friend std::int32_t operator/(std::int32_t x, const divisor &d) noexcept { return dividefixedi32(&d.record_, x); }
     /* The sign of x, as the built-in %. */
-    friend std::int32_t operator%(std::int32_t x, const divisor &d) noexcept {
-        return x - (x / d) * d.value_;
-    }
+    friend std::int32_t operator%(std::int32_t x, const divisor &d) noexcept { return x - (x / d) * d.value_; }
     friend std::int32_t &operator/=(std::int32_t &x, const divisor &d) noexcept { return x = x / d; }
     template <class U>
     friend U operator/(U, const divisor &) = delete;
     template <class U>
     friend U operator%(U, const divisor &) = delete;
 
-private:
+  private:
     DivisorI32 record_;
     std::int32_t value_;
 };
@@ -180,34 +168,26 @@ private:
  * ------------------------------------------------------------------------- */
 
 using ::Kx_strcmp;
-using ::Kx_stricmp;
-using ::Kx_strstr;
-using ::Kx_strspn;
 using ::Kx_strcspn;
-using ::strCountInSet;
+using ::Kx_stricmp;
+using ::Kx_strspn;
+using ::Kx_strstr;
 using ::Kx_strtolower;
 using ::Kx_strtoupper;
 using ::strcount_UTF8;
+using ::strCountInSet;
 
 inline std::int32_t Kx_strcmp(const std::string &a, const std::string &b) noexcept {
     return ::Kx_strcmp(a.c_str(), b.c_str());
 }
-inline std::int32_t Kx_strcmp(const std::string &a, const char *b) noexcept {
-    return ::Kx_strcmp(a.c_str(), b);
-}
-inline std::int32_t Kx_strcmp(const char *a, const std::string &b) noexcept {
-    return ::Kx_strcmp(a, b.c_str());
-}
+inline std::int32_t Kx_strcmp(const std::string &a, const char *b) noexcept { return ::Kx_strcmp(a.c_str(), b); }
+inline std::int32_t Kx_strcmp(const char *a, const std::string &b) noexcept { return ::Kx_strcmp(a, b.c_str()); }
 
 inline std::int32_t Kx_stricmp(const std::string &a, const std::string &b) noexcept {
     return ::Kx_stricmp(a.c_str(), b.c_str());
 }
-inline std::int32_t Kx_stricmp(const std::string &a, const char *b) noexcept {
-    return ::Kx_stricmp(a.c_str(), b);
-}
-inline std::int32_t Kx_stricmp(const char *a, const std::string &b) noexcept {
-    return ::Kx_stricmp(a, b.c_str());
-}
+inline std::int32_t Kx_stricmp(const std::string &a, const char *b) noexcept { return ::Kx_stricmp(a.c_str(), b); }
+inline std::int32_t Kx_stricmp(const char *a, const std::string &b) noexcept { return ::Kx_stricmp(a, b.c_str()); }
 
 /* A pointer into haystack's characters, or nullptr; it is valid while
  * haystack lives unchanged, so a temporary haystack is refused. */
@@ -226,12 +206,8 @@ const char *Kx_strstr(std::string &&haystack, const char *needle) = delete;
 inline std::size_t Kx_strspn(const std::string &str, const std::string &set) noexcept {
     return ::Kx_strspn(str.c_str(), set.c_str());
 }
-inline std::size_t Kx_strspn(const std::string &str, const char *set) noexcept {
-    return ::Kx_strspn(str.c_str(), set);
-}
-inline std::size_t Kx_strspn(const char *str, const std::string &set) noexcept {
-    return ::Kx_strspn(str, set.c_str());
-}
+inline std::size_t Kx_strspn(const std::string &str, const char *set) noexcept { return ::Kx_strspn(str.c_str(), set); }
+inline std::size_t Kx_strspn(const char *str, const std::string &set) noexcept { return ::Kx_strspn(str, set.c_str()); }
 
 inline std::size_t Kx_strcspn(const std::string &str, const std::string &set) noexcept {
     return ::Kx_strcspn(str.c_str(), set.c_str());
@@ -257,9 +233,7 @@ inline std::size_t strCountInSet(const char *str, const std::string &set) noexce
 inline void Kx_strtolower(std::string &str) noexcept { ::Kx_strtolower(str.data()); }
 inline void Kx_strtoupper(std::string &str) noexcept { ::Kx_strtoupper(str.data()); }
 
-inline std::size_t strcount_UTF8(const std::string &str) noexcept {
-    return ::strcount_UTF8(str.c_str());
-}
+inline std::size_t strcount_UTF8(const std::string &str) noexcept { return ::strcount_UTF8(str.c_str()); }
 
 }  // namespace korvan
 

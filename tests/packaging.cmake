@@ -8,10 +8,10 @@ add_test(NAME version
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/install/check_version.sh ${PROJECT_SOURCE_DIR}
           ${PROJECT_VERSION} $<TARGET_FILE:${KORVAN_LIB}> $<TARGET_FILE:korvan-info>)
 
-# The static archive: one object, the 38 exports its only global symbols.
+# The static archive: one object, the exports its only global symbols.
 add_test(NAME archive_shape
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/install/check_archive.sh $<TARGET_FILE:${KORVAN_LIB}_static>
-          ${PROJECT_SOURCE_DIR}/cmake/korvan.map)
+          ${KORVAN_MAP})
 
 # korvan.hpp as C++17 and C++20, every warning an error.
 foreach(std 17 20)
@@ -60,6 +60,6 @@ if(KORVAN_BITS EQUAL 64)
     add_test(NAME package
       COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/install/package_test.sh ${PROJECT_SOURCE_DIR}
               ${PROJECT_VERSION} ${CMAKE_C_COMPILER} ${CMAKE_CXX_COMPILER} ${CMAKE_COMMAND}
-              ${KORVAN_PACKAGE_DIR}/korvan_${PROJECT_VERSION}_amd64.deb)
+              ${KORVAN_PACKAGE_DIR}/korvan_${PROJECT_VERSION}_amd64.deb ${KORVAN_MAP})
   endif()
 endif()

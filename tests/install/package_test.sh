@@ -5,9 +5,10 @@
 # programs build against that tree alone, in both word sizes: consumer.c
 # through pkg-config (the tree as a sysroot, shared and fully static),
 # consumer.cpp and the examples through find_package.
-#   package_test.sh SOURCE_DIR VERSION CC CXX CMAKE DEB
+#   package_test.sh SOURCE_DIR VERSION CC CXX CMAKE DEB MAP
+# MAP is the version script the libraries were linked with.
 set -euo pipefail
-src=$1 version=$2 cc=$3 cxx=$4 cmake=$5 deb=$6
+src=$1 version=$2 cc=$3 cxx=$4 cmake=$5 deb=$6 map=$7
 major=${version%%.*}
 here=$src/tests/install
 fail() { echo "FAIL: $*"; exit 1; }
@@ -74,8 +75,8 @@ for bits in 64 32; do
   name=korvan$bits libdir=$lib64; [ "$bits" = 32 ] && libdir=$lib32
   class=$(readelf -h "$root/$libdir/lib$name.so.$version" | sed -n 's/.*Class:[[:space:]]*ELF//p')
   [ "$class" = "$bits" ] || fail "lib$name.so is ELF$class in $libdir"
-  quiet bash "$src/tests/check_library.sh" "$root/$libdir/lib$name.so.$version" "$src/cmake/korvan.map"
-  quiet bash "$here/check_archive.sh" "$root/$libdir/lib$name.a" "$src/cmake/korvan.map"
+  quiet bash "$src/tests/check_library.sh" "$root/$libdir/lib$name.so.$version" "$map"
+  quiet bash "$here/check_archive.sh" "$root/$libdir/lib$name.a" "$map"
 done
 info=$("$root/usr/bin/korvan-info" --version) && [ "$info" = "korvan-info $version" ] ||
   fail "the package's korvan-info --version: $info"

@@ -15,6 +15,7 @@
 #include "support/random_strings.h"
 #include "support/reference.h"
 #include "support/test_seed.h"
+#include "support/variant_test.h"
 #include "support/variants.h"
 
 namespace {
@@ -26,12 +27,12 @@ using CaseVariant = kxtest::FunctionVariant<kx::CaseFn, bool>;
 
 std::vector<CaseVariant> all_variants() {
     std::vector<CaseVariant> out;
-    kxtest::add_runnable(out, "strtolower", false, kx::strtolower_variants);
-    kxtest::add_runnable(out, "strtoupper", true, kx::strtoupper_variants);
+    kxtest::add_listed(out, "strtolower", false, kx::strtolower_variants);
+    kxtest::add_listed(out, "strtoupper", true, kx::strtoupper_variants);
     return out;
 }
 
-class CaseConversion : public ::testing::TestWithParam<CaseVariant> {
+class CaseConversion : public kxtest::VariantTest<CaseVariant> {
   protected:
     bool to_upper() const { return GetParam().which; }
 

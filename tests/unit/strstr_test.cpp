@@ -15,13 +15,14 @@
 #include "support/random_strings.h"
 #include "support/reference.h"
 #include "support/test_seed.h"
+#include "support/variant_test.h"
 #include "support/variants.h"
 
 namespace {
 
 using StrstrVariant = kx::Variant<kx::StrstrFn>;
 
-class Strstr : public ::testing::TestWithParam<StrstrVariant> {
+class Strstr : public kxtest::VariantTest<StrstrVariant> {
   protected:
     // Checks one pair at every kind of place and alignment, the haystack and
     // the needle each in a buffer of its own.
@@ -143,7 +144,7 @@ TEST_P(Strstr, RecurringNeedlesMatchReference) {
         case 0: haystack += needle; break;
         case 1: haystack.insert(haystack.size() - maker.next() % 1000, needle); break;
         case 2: haystack += needle.substr(0, needle.size() - 1); break;
-        default: haystack[haystack.size() - 1 - maker.next() % 2000] = alpha[maker.next() % alpha.size()];
+        default: haystack[haystack.size() - 1 - maker.next() % 1000] = alpha[maker.next() % alpha.size()];
         }
         const char *h = kxtest::place(hay_pages, haystack, maker.next());
         const char *nd = kxtest::place(needle_pages, needle, maker.next());
@@ -233,7 +234,7 @@ TEST_P(Strstr, PointerFromAHeapStringIsDefinedForTheCaller) {
         }
 }
 
-INSTANTIATE_TEST_SUITE_P(Variants, Strstr, ::testing::ValuesIn(kxtest::runnable(kx::strstr_variants)),
+INSTANTIATE_TEST_SUITE_P(Variants, Strstr, ::testing::ValuesIn(kxtest::listed(kx::strstr_variants)),
                          kxtest::VariantName());
 
 }  // namespace
