@@ -86,11 +86,11 @@ struct StringShape {
     const char *export_name;
     Kind kind;
     const char *libc;           // null: the C library has none
-    const char *libc_other[2];  // its other variants to time, by symbol
+    const char *libc_other[3];  // its other variants to time, by symbol: each one found is a row
 };
 constexpr StringShape kShapes[] = {
-    {"Kx_strcmp", Kind::Compare, "strcmp", {"__strcmp_sse42", "__strcmp_sse4_2"}},
-    {"Kx_stricmp", Kind::CompareCase, "strcasecmp", {"__strcasecmp_sse42", "__strcasecmp_sse4_2"}},
+    {"Kx_strcmp", Kind::Compare, "strcmp", {"__strcmp_avx2", "__strcmp_sse42", "__strcmp_sse4_2"}},
+    {"Kx_stricmp", Kind::CompareCase, "strcasecmp", {"__strcasecmp_avx2", "__strcasecmp_sse42", "__strcasecmp_sse4_2"}},
     {"Kx_strstr", Kind::Search, "strstr", {"__strstr_sse2_unaligned", nullptr}},
     {"Kx_strstr", Kind::SearchAbsent, "strstr", {"__strstr_sse2_unaligned", nullptr}},
     {"Kx_strstr", Kind::SearchHostile, "strstr", {"__strstr_sse2_unaligned", nullptr}},
@@ -118,8 +118,8 @@ bool wanted(const std::string &group) {
 // A variant that needs a higher level than this processor's is no row.
 bool runs_here(const ListedVariant &v) { return v.level <= InstructionSet(); }
 
-void add_string_rows(const LibcSymbols &libc, const LoadedPeer *loops, const LoadedPeer *table,
-                     const LoadedPeer *nibble) {
+void add_string_rows(const LibcSymbols &libc, const LoadedPeer *loops, const LoadedPeer *loops512,
+                     const LoadedPeer *table, const LoadedPeer *nibble) {
     const auto listed = listed_exports();
     libc_strlen = dlsym(RTLD_DEFAULT, "strlen");
     if (libc.ok()) context.push_back({"case_then_read", libc.name_at(libc_strlen, "strlen")});
@@ -157,19 +157,23 @@ void add_string_rows(const LibcSymbols &libc, const LoadedPeer *loops, const Loa
             const std::string def_name = libc.ok() ? libc.name_at(def, shape.libc) : "";
             impls.push_back({"C library " + (def_name.empty() ? std::string(shape.libc) : def_name) + " (its default)",
                              "peer", def});
+            // Its AVX2 variant beside an EVEX default, like for like, and
+            // its SSE4.2 one.
+            std::vector<const void *> timed = {def};
             for (const char *other : shape.libc_other) {
                 const void *fn = other && libc.ok() ? libc.address(other) : nullptr;
-                if (fn && fn != def) {
+                if (fn && std::find(timed.begin(), timed.end(), fn) == timed.end()) {
                     impls.push_back({std::string("C library ") + other, "peer", fn});
-                    break;
+                    timed.push_back(fn);
                 }
             }
         }
         auto label = [](const LoadedPeer *p) { return std::string(p->peer->name) + ", " + p->peer->flags; };
         auto ptr = [](auto fn) { return reinterpret_cast<const void *>(fn); };
-        if (case_kind && loops)
-            impls.push_back({label(loops), "peer", ptr(loops->peer->lower), ptr(loops->peer->upper)});
-        if (shape.kind == Kind::Utf8 && loops) impls.push_back({label(loops), "peer", ptr(loops->peer->utf8)});
+        for (const LoadedPeer *l : {loops, loops512}) {
+            if (case_kind && l) impls.push_back({label(l), "peer", ptr(l->peer->lower), ptr(l->peer->upper)});
+            if (shape.kind == Kind::Utf8 && l) impls.push_back({label(l), "peer", ptr(l->peer->utf8)});
+        }
         if (shape.kind == Kind::Count && table) impls.push_back({label(table), "peer", ptr(table->peer->count)});
         if (nibble) {
             const void *fn = shape.kind == Kind::Span    ? ptr(nibble->peer->span)
@@ -476,19 +480,22 @@ int main() {
 
     // The slots bind on the calibration's first calls, which are not timed.
     const bool avx2 = InstructionSet() >= kx::kLevelAvx2;
-    const LoadedPeer floor = load_peer("floor", Avx2::None);
-    const LoadedPeer divide = load_peer("divide", Avx2::None);
-    const LoadedPeer mt_o2 = load_peer("mt_o2", Avx2::None);
-    LoadedPeer mt_native, loops, table, nibble;
+    const bool avx512 = InstructionSet() >= kx::kLevelAvx512;
+    const LoadedPeer floor = load_peer("floor", Holds::Baseline);
+    const LoadedPeer divide = load_peer("divide", Holds::Baseline);
+    const LoadedPeer mt_o2 = load_peer("mt_o2", Holds::Baseline);
+    LoadedPeer mt_native, loops, loops512, table, nibble;
     if (avx2) {
-        mt_native = load_peer("mt_native", Avx2::Required);
-        loops = load_peer("loops_native", Avx2::Required);
-        table = load_peer("table_native", Avx2::Either);
-        nibble = load_peer("nibble_native", Avx2::Required);
+        mt_native = load_peer("mt_native", Holds::Any);
+        loops = load_peer("loops_avx2", Holds::Avx2);
+        table = load_peer("table_native", Holds::Any);
+        nibble = load_peer("nibble_avx2", Holds::Avx2);
     }
+    if (avx512) loops512 = load_peer("loops_avx512", Holds::Avx512);
     const LibcSymbols libc(dlsym(RTLD_DEFAULT, "memchr"));
 
-    add_string_rows(libc, avx2 ? &loops : nullptr, avx2 ? &table : nullptr, avx2 ? &nibble : nullptr);
+    add_string_rows(libc, avx2 ? &loops : nullptr, avx512 ? &loops512 : nullptr, avx2 ? &table : nullptr,
+                    avx2 ? &nibble : nullptr);
     add_batch_rows(floor, &divide, mt_o2, avx2 ? &mt_native : nullptr);
 
     int32_t vendor = 0, family = 0, model = 0;
@@ -513,7 +520,7 @@ int main() {
     context.push_back({"libc_symbols", libc.ok() ? "found" : libc.why()});
     std::string checks;
     for (const LoadedPeer *p :
-         std::vector<const LoadedPeer *>{&floor, &divide, &mt_o2, &mt_native, &loops, &table, &nibble})
+         std::vector<const LoadedPeer *>{&floor, &divide, &mt_o2, &mt_native, &loops, &loops512, &table, &nibble})
         if (p->peer) checks += (checks.empty() ? "" : "\n") + p->check;
     context.push_back({"peer_checks", checks});
 

@@ -72,8 +72,11 @@ std::vector<std::string> summary(const BenchReport &r) {
         lines.push_back("the level's choice is the fastest variant here, within 10%, in all " +
                         std::to_string(r.groups.size()) + " groups at every length");
     } else {
-        lines.push_back("the level's choice is beaten by more than 10% in " + std::to_string(r.faster_variants.size()) +
-                        " of " + std::to_string(r.groups.size()) + " groups:");
+        size_t groups = 0;
+        for (size_t i = 0; i < r.faster_variants.size(); ++i)
+            groups += i == 0 || r.faster_variants[i].group != r.faster_variants[i - 1].group;
+        lines.push_back("the level's choice is beaten by more than 10% in " + std::to_string(groups) + " of " +
+                        std::to_string(r.groups.size()) + " groups:");
         for (const Faster &f : r.faster_variants)
             lines.push_back("  " + r.groups[f.group].name + ", by " + r.groups[f.group].rows[f.row].name + " at " +
                             lengths_text(f, 0));
