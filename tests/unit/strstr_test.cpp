@@ -144,7 +144,7 @@ TEST_P(Strstr, RecurringNeedlesMatchReference) {
         case 0: haystack += needle; break;
         case 1: haystack.insert(haystack.size() - maker.next() % 1000, needle); break;
         case 2: haystack += needle.substr(0, needle.size() - 1); break;
-        default: haystack[haystack.size() - 1 - maker.next() % 2000] = alpha[maker.next() % alpha.size()];
+        default: haystack[haystack.size() - 1 - maker.next() % 1000] = alpha[maker.next() % alpha.size()];
         }
         const char *h = kxtest::place(hay_pages, haystack, maker.next());
         const char *nd = kxtest::place(needle_pages, needle, maker.next());
