@@ -55,8 +55,7 @@ Check compare_check(kx::StrcmpFn fn, bool fold) {
         // They differ in their last bytes, which end the readable pages.
         std::string c = a, d = b;
         c.back() = 'x', d.back() = 'y';
-        EXPECT_EQ(fn(place_unterminated(f.first, c), place_unterminated(f.second, d)),
-                  reference(c.c_str(), d.c_str()));
+        EXPECT_EQ(fn(place_unterminated(f.first, c), place_unterminated(f.second, d)), reference(c.c_str(), d.c_str()));
     };
 }
 
@@ -120,9 +119,7 @@ Check check_for(const std::string &slot, kx::SetScanFn fn) {
 Check check_for(const std::string &slot, kx::CaseFn fn) {
     return slot == "strtolower" || slot == "strtoupper" ? case_check(fn, slot == "strtoupper") : nullptr;
 }
-Check check_for(const std::string &slot, kx::Utf8CountFn fn) {
-    return slot == "count_utf8" ? utf8_check(fn) : nullptr;
-}
+Check check_for(const std::string &slot, kx::Utf8CountFn fn) { return slot == "count_utf8" ? utf8_check(fn) : nullptr; }
 
 struct ByteVariant {
     std::string name;  // <slot>_<variant>
