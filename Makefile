@@ -1,5 +1,8 @@
 # make          builds korvan64 and korvan32 (shared and static) and runs
 #               korvan-info (64-bit); needs only cmake, make, g++, g++-multilib
+# make lib64    builds korvan64 alone and runs its korvan-info; needs no
+#               g++-multilib
+# make configure  only configures the trees $(BUILD)/64 and $(BUILD)/32
 # make test     builds everything and runs every test: natively in both builds
 #               (the 64-bit one also under valgrind), on the emulated
 #               processors, under AddressSanitizer + UndefinedBehaviorSanitizer
@@ -9,7 +12,9 @@
 #               staged below DESTDIR when that is set: korvan.h, korvan.hpp,
 #               lib/libkorvan64.{so*,a}, lib32/libkorvan32.{so*,a}, bin/korvan-info{,32},
 #               the pkg-config files, the CMake package (share/cmake/korvan)
-#               and share/doc/korvan/{LICENSE,CHANGELOG.md}
+#               and share/doc/korvan/{LICENSE,CHANGELOG.md};
+#               LIBDIR64 and LIBDIR32 (default lib, lib32) name the library
+#               directories below PREFIX, one per tree
 # make uninstall  removes what make install put below the same PREFIX and DESTDIR
 # make package  writes the Debian package build/korvan_<version>_amd64.deb of
 #               both builds, from the trees build/package/{64,32}
@@ -27,15 +32,18 @@
 #               tests under Wine, in the prefix build/wine
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+BUILD ?= build
+LIBDIR64 ?= lib
+LIBDIR32 ?= lib32
 PREFIX ?= /usr/local
 DESTDIR ?=
 FUZZ_SECONDS ?= 60
 
-.PHONY: all build test install uninstall package deps test-deps bench clean asan asan32 tsan \
-  fuzz-build fuzz format windows windows-deps windows-tests
+.PHONY: all build configure lib64 test install uninstall package deps deps64 test-deps bench clean asan \
+  asan32 tsan fuzz-build fuzz format windows windows-deps windows-tests check-flags
 
 all: build
-	build/64/tools/korvan-info
+	$(BUILD)/64/tools/korvan-info
 
 deps:
 	@tools/ensure-deps.sh build
@@ -46,19 +54,41 @@ test-deps:
 windows-deps:
 	@tools/ensure-deps.sh windows
 
+deps64:
+	@tools/ensure-deps.sh build64
+
+# The two trees install their libraries into directories of their own: a
+# CMAKE_INSTALL_LIBDIR in CMAKE_FLAGS would put both in one.
+check-flags:
+	@case "$(CMAKE_FLAGS)" in *CMAKE_INSTALL_LIBDIR*) \
+	  echo "CMAKE_FLAGS sets CMAKE_INSTALL_LIBDIR for both trees: give LIBDIR64=... LIBDIR32=... instead" >&2; \
+	  exit 2;; esac
+
 # The trees build their tests only for make test (which needs GoogleTest);
 # make and make install configure them without.  The 64-bit tree's install
 # test installs the 32-bit tree beside it; its package test unpacks the
 # package make package wrote.
 KORVAN_TESTS = OFF
 test: KORVAN_TESTS = ON
-build: deps
-	cmake -S . -B build/64 -DKORVAN_BITS=64 -DKORVAN_TESTS=$(KORVAN_TESTS) \
-	  -DKORVAN_BUILD32_DIR=$(CURDIR)/build/32 -DKORVAN_PACKAGE_DIR=$(CURDIR)/build $(CMAKE_FLAGS) >/dev/null
-	cmake -S . -B build/32 -DCMAKE_TOOLCHAIN_FILE=cmake/i686-linux.cmake -DKORVAN_TESTS=$(KORVAN_TESTS) \
-	  $(CMAKE_FLAGS) >/dev/null
-	cmake --build build/64 -j $(JOBS)
-	cmake --build build/32 -j $(JOBS)
+TEST_TREE_FLAGS = -DKORVAN_BUILD32_DIR=$(abspath $(BUILD))/32 -DKORVAN_PACKAGE_DIR=$(abspath $(BUILD))
+CONFIGURE64 = cmake -S . -B $(BUILD)/64 -DKORVAN_BITS=64 -DKORVAN_TESTS=$(KORVAN_TESTS) \
+  -DCMAKE_INSTALL_LIBDIR=$(LIBDIR64) $(if $(filter ON,$(KORVAN_TESTS)),$(TEST_TREE_FLAGS)) $(CMAKE_FLAGS) >/dev/null
+# CMake reads the toolchain file on a tree's first configure only, and would
+# call it unused on every later one.
+configure: deps check-flags
+	$(CONFIGURE64)
+	cmake -S . -B $(BUILD)/32 -DCMAKE_TOOLCHAIN_FILE=cmake/i686-linux.cmake --no-warn-unused-cli \
+	  -DKORVAN_TESTS=$(KORVAN_TESTS) -DCMAKE_INSTALL_LIBDIR=$(LIBDIR32) $(CMAKE_FLAGS) >/dev/null
+
+build: configure
+	cmake --build $(BUILD)/64 -j $(JOBS)
+	cmake --build $(BUILD)/32 -j $(JOBS)
+
+# For a machine without g++-multilib: the 64-bit library, archive and tool.
+lib64: deps64 check-flags
+	$(CONFIGURE64)
+	cmake --build $(BUILD)/64 -j $(JOBS)
+	$(BUILD)/64/tools/korvan-info
 
 # Its own build trees, so make and make test never need the benchmark packages.
 bench:
@@ -129,13 +159,13 @@ fuzz: fuzz-build
 	done
 
 install: build
-	DESTDIR="$(DESTDIR)" cmake --install build/64 --prefix "$(PREFIX)"
-	DESTDIR="$(DESTDIR)" cmake --install build/32 --prefix "$(PREFIX)"
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD)/64 --prefix "$(PREFIX)"
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD)/32 --prefix "$(PREFIX)"
 
 format:
 	tools/check-format.sh --fix
 uninstall: build
-	DESTDIR="$(DESTDIR)" tools/uninstall.sh cmake "$(PREFIX)" build/64 build/32
+	DESTDIR="$(DESTDIR)" tools/uninstall.sh cmake "$(PREFIX)" $(BUILD)/64 $(BUILD)/32
 
 # Trees of their own for /usr, the libraries in Debian's multiarch directories.
 package: deps

@@ -65,7 +65,7 @@ include(CMakePackageConfigHelpers)
 # 64-bit one and picks its target.
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/korvanConfigVersion.cmake
   VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion ARCH_INDEPENDENT)
-install(FILES ${PROJECT_SOURCE_DIR}/cmake/korvanConfig.cmake
+install(FILES ${PROJECT_SOURCE_DIR}/cmake/korvanConfig.cmake ${PROJECT_SOURCE_DIR}/cmake/korvanWidthCheck.cmake
               ${PROJECT_BINARY_DIR}/korvanConfigVersion.cmake
         DESTINATION ${KORVAN_INSTALL_CMAKEDIR})
 
@@ -74,13 +74,25 @@ install(FILES ${PROJECT_SOURCE_DIR}/cmake/korvanConfig.cmake
 # goes with its library, korvan32.pc to share/pkgconfig, which pkg-config
 # searches whatever the architecture (lib32/pkgconfig is searched by none).  Its name alone says the
 # architecture, and its libdir names the library's directory.
-if(KORVAN_BITS EQUAL 32)
+# The directory follows CMAKE_INSTALL_LIBDIR whenever that changes, unless
+# KORVAN_INSTALL_PKGCONFIGDIR names one.
+# (A tree configured when the directory was cached as a default holds it
+# under the old help text; that value was never the user's choice.)
+get_property(_korvan_pc_help CACHE KORVAN_INSTALL_PKGCONFIGDIR PROPERTY HELPSTRING)
+if(_korvan_pc_help MATCHES "goes, below the prefix$")
+  unset(KORVAN_INSTALL_PKGCONFIGDIR CACHE)
+endif()
+set(KORVAN_INSTALL_PKGCONFIGDIR "" CACHE STRING
+    "Where ${KORVAN_LIB}.pc goes, below the prefix (empty: beside the 64-bit library, share/pkgconfig for korvan32)")
+if(KORVAN_INSTALL_PKGCONFIGDIR)
+  set(_korvan_pc_dir ${KORVAN_INSTALL_PKGCONFIGDIR})
+elseif(KORVAN_BITS EQUAL 32)
   set(_korvan_pc_dir ${CMAKE_INSTALL_DATADIR}/pkgconfig)
 else()
   set(_korvan_pc_dir ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 endif()
-set(KORVAN_INSTALL_PKGCONFIGDIR ${_korvan_pc_dir}
-    CACHE STRING "Where ${KORVAN_LIB}.pc goes, below the prefix")
+# Read by the install test.
+set(KORVAN_PKGCONFIG_DIR ${_korvan_pc_dir} CACHE INTERNAL "Where ${KORVAN_LIB}.pc goes, below the prefix")
 
 # The pkg-config file is written at install time, so that it names the prefix
 # given then (`cmake --install --prefix`, `make install PREFIX=`), not the one
@@ -91,6 +103,6 @@ install(CODE "
   set(KORVAN_PC_VERSION ${PROJECT_VERSION})
   set(KORVAN_PC_LIBDIR [[${CMAKE_INSTALL_LIBDIR}]])
   set(KORVAN_PC_INCLUDEDIR [[${CMAKE_INSTALL_INCLUDEDIR}]])
-  set(KORVAN_PC_DIR [[${KORVAN_INSTALL_PKGCONFIGDIR}]])
+  set(KORVAN_PC_DIR [[${_korvan_pc_dir}]])
   include([[${PROJECT_SOURCE_DIR}/cmake/write_pc.cmake]])
 ")

@@ -52,6 +52,9 @@ if(KORVAN_BITS EQUAL 64)
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/install/subproject_test.sh ${PROJECT_SOURCE_DIR}
             ${CMAKE_C_COMPILER} ${CMAKE_CXX_COMPILER} ${CMAKE_COMMAND})
   set_tests_properties(subproject PROPERTIES TIMEOUT 600)
+  # The trees as make configures them: no warnings, a library directory each.
+  add_test(NAME configure COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/install/configure_test.sh ${PROJECT_SOURCE_DIR}
+           ${CMAKE_MAKE_PROGRAM})
   # The dependency check where there is no dpkg.
   add_test(NAME deps_without_dpkg
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/install/deps_test.sh ${PROJECT_SOURCE_DIR})

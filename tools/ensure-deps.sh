@@ -7,6 +7,7 @@
 #
 #   ensure-deps.sh build   compiling both libraries: make, make install,
 #                          make package (default)
+#   ensure-deps.sh build64 compiling korvan64 alone: make lib64
 #   ensure-deps.sh test    what make test adds: GoogleTest, QEMU user mode,
 #                          valgrind, clang with its sanitizer and fuzzer
 #                          runtimes, pkg-config, python3, Wine, Bochs
@@ -22,6 +23,9 @@ case $kind in
     # What stands for each package where there is no dpkg: a command, a
     # file, or "m32" for a C++ compiler that links -m32 programs.
     probes=(cmake make g++ m32) ;;
+  build64)
+    packages=(cmake make g++)
+    probes=(cmake make g++) ;;
   test)
     packages=(qemu-user libgtest-dev googletest pkgconf python3 valgrind clang libclang-rt-dev clang-format)
     probes=(qemu-x86_64 /usr/include/gtest/gtest.h /usr/src/googletest pkg-config python3
@@ -51,9 +55,16 @@ case $kind in
       probes+=(/usr/lib/debug)
     fi ;;
   *)
-    echo "usage: $0 [build|test|windows|bench]" >&2
+    echo "usage: $0 [build|build64|test|windows|bench]" >&2
     exit 2 ;;
 esac
+
+# Without the 32-bit compiler, the 64-bit library alone can still be built.
+multilib_hint() {
+  if [ "$kind" = build ] && [[ " $* " == *" g++-multilib "* ]]; then
+    echo "or build korvan64 alone, which needs no g++-multilib: make lib64" >&2
+  fi
+}
 
 if ! command -v dpkg-query >/dev/null; then
   echo "no dpkg here: korvan's $kind needs the equivalents of Debian's ${packages[*]}"
@@ -75,6 +86,7 @@ if ! command -v dpkg-query >/dev/null; then
   done
   [ ${#absent[@]} -eq 0 ] && { echo "found all of them; going on"; exit 0; }
   echo "not found: ${absent[*]}" >&2
+  multilib_hint "${absent[@]}"
   exit 1
 fi
 
@@ -97,5 +109,6 @@ else
     echo "first add the i386 architecture: sudo dpkg --add-architecture i386 && sudo apt-get update" >&2
   fi
   echo "install them with: sudo apt-get install ${missing[*]}" >&2
+  multilib_hint "${missing[@]}"
   exit 1
 fi
