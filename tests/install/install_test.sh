@@ -2,8 +2,9 @@
 # Installs the given build trees into one temporary prefix, as `make install`
 # does, checks what landed there, and builds the consumers against the
 # installed copy only: consumer.c through pkg-config, consumer.cpp through
-# find_package, each for every installed build (-m32 for korvan32), with the
-# shared library and with the static archive.  Then stages one tree below
+# find_package (korvan::cxx and korvan::korvan_static, which take the width
+# of the project), each for every installed build (-m32 for korvan32), with
+# the shared library and with the static archive.  Then stages one tree below
 # DESTDIR and checks that nothing names the stage, and uninstalls.
 #
 #   install_test.sh SOURCE_DIR VERSION CC CXX CMAKE BUILD_TREE...
@@ -28,7 +29,7 @@ expected_files=(include/korvan.h include/korvan.hpp share/korvan/korvan.supp
 for tree in "$@"; do
   [ -f "$tree/CMakeCache.txt" ] || fail "$tree is not a configured build tree"
   bits=$(cache "$tree" KORVAN_BITS) libdir=$(cache "$tree" CMAKE_INSTALL_LIBDIR)
-  cmakedir=$(cache "$tree" KORVAN_INSTALL_CMAKEDIR) pcdir=$(cache "$tree" KORVAN_INSTALL_PKGCONFIGDIR)
+  cmakedir=$(cache "$tree" KORVAN_INSTALL_CMAKEDIR) pcdir=$(cache "$tree" KORVAN_PKGCONFIG_DIR)
   name=korvan$bits
   [ -e "$tree/lib$name.so" ] || fail "$tree holds no lib$name.so: build it first (make build)"
   quiet "$cmake" --install "$tree" --prefix "$prefix"
@@ -37,7 +38,8 @@ for tree in "$@"; do
   expected_files+=("$info" "$pcdir/$name.pc" "$libdir/lib$name.a"
                    "$libdir/lib$name.so" "$libdir/lib$name.so.$major" "$libdir/lib$name.so.$version"
                    "$cmakedir/${name}Targets.cmake" "$cmakedir/${name}Targets-release.cmake"
-                   "$cmakedir/korvanConfig.cmake" "$cmakedir/korvanConfigVersion.cmake")
+                   "$cmakedir/korvanConfig.cmake" "$cmakedir/korvanConfigVersion.cmake"
+                   "$cmakedir/korvanWidthCheck.cmake")
 done
 
 # Exactly the files each build promises, nothing more (a test framework's or
@@ -121,6 +123,17 @@ $expected"
     fail "consumer_static needs a libkorvan"
   echo "$name: installed, consumed from C99 (pkg-config, also --static) and C++ (find_package, shared and static)"
 done
+
+# A 64-bit project that links the 32-bit library is stopped at configure
+# time, by a message that says so.
+if [[ " ${builds[*]} " == *" korvan32 "* ]]; then
+  status=0
+  env CC="$cc" "$cmake" -S "$here/wrong_width" -B "$work/wrong" -DCMAKE_PREFIX_PATH="$prefix" \
+    -DKORVAN_WRONG=korvan::korvan32 >"$work/wrong.log" 2>&1 || status=$?
+  [ "$status" != 0 ] && grep -q "links korvan::korvan32, the 32-bit library" "$work/wrong.log" ||
+    fail "linking korvan::korvan32 into a 64-bit project was not refused: $(cat "$work/wrong.log")"
+  echo "find_package(korvan): korvan::korvan32 in a 64-bit project refused at configure time"
+fi
 
 quiet "$cmake" -S "$here/package_probe" -B "$work/probe" -DCMAKE_PREFIX_PATH="$prefix" \
   "-DKORVAN_PROBE_BUILDS=$(IFS=';'; echo "${builds[*]}")" -DKORVAN_PROBE_VERSION="$version" \
