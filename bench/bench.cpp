@@ -62,7 +62,9 @@ F *fn_cast(const void *p) {
 
 // ---------------------------------------------------------------- inputs
 
-enum class Kind { Compare, CompareCase, Search, Span, Cspan, Count, Case, Utf8 };
+// CaseThenRead: the case conversion followed by the C library's strlen on
+// its result, as a caller reads what it converted.
+enum class Kind { Compare, CompareCase, Search, Span, Cspan, Count, Case, CaseThenRead, Utf8 };
 
 inline constexpr size_t kLengths[] = {16, 64, 256, 4096, 65536};
 inline constexpr size_t kSetSizes[] = {3, 17, 32};
@@ -138,8 +140,7 @@ Pool::Pool(Kind k, size_t n, size_t set_size) : kind(k), len(n) {
         letters("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
         break;
     case Kind::Case:  // mixed letters, digits and punctuation
-        letters("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 .,");
-        break;
+    case Kind::CaseThenRead: letters("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 .,"); break;
     case Kind::Utf8: {  // one-, two- and three-byte characters
         static const char *const chars[] = {"a", "e", " ", "\xC3\xA9", "\xC3\xBC", "\xE2\x82\xAC", "\xE6\x97\xA5"};
         while (a.size() < n) a += chars[next_random(s) % 7];
@@ -172,7 +173,8 @@ struct Row {
 std::vector<Row> rows;
 std::vector<std::unique_ptr<Pool>> pools;
 std::vector<std::pair<std::string, std::string>> context;
-std::string unbenched;  // exports of the list with no inputs here
+std::string unbenched;    // exports of the list with no inputs here
+const void *libc_strlen;  // the C library's default strlen, for Kind::CaseThenRead
 
 template <Kind K>
 uint64_t string_loop(const Pool *pool, const void *fn, const void *fn2, uint64_t n) {
@@ -188,6 +190,17 @@ uint64_t string_loop(const Pool *pool, const void *fn, const void *fn2, uint64_t
             f(a);
             g(a);
             sum += uint8_t(a[0]) + uint8_t(a[last]);
+        }
+    } else if constexpr (K == Kind::CaseThenRead) {
+        auto *const f = opaque(fn_cast<void(char *)>(fn));
+        auto *const g = opaque(fn_cast<void(char *)>(fn2));
+        auto *const read = opaque(fn_cast<size_t(const char *)>(libc_strlen));
+        for (uint64_t i = 0; i < n; ++i) {
+            char *a = places[i & mask].a;
+            f(a);
+            sum += read(a);
+            g(a);
+            sum += read(a);
         }
     } else if constexpr (K == Kind::Utf8) {
         auto *const f = opaque(fn_cast<size_t(const char *)>(fn));
@@ -217,6 +230,7 @@ std::function<uint64_t(uint64_t)> string_runner(Kind k, const Pool *pool, const 
     case Kind::Cspan: return [=](uint64_t n) { return string_loop<Kind::Cspan>(pool, fn, fn2, n); };
     case Kind::Count: return [=](uint64_t n) { return string_loop<Kind::Count>(pool, fn, fn2, n); };
     case Kind::Case: return [=](uint64_t n) { return string_loop<Kind::Case>(pool, fn, fn2, n); };
+    case Kind::CaseThenRead: return [=](uint64_t n) { return string_loop<Kind::CaseThenRead>(pool, fn, fn2, n); };
     case Kind::Utf8: return [=](uint64_t n) { return string_loop<Kind::Utf8>(pool, fn, fn2, n); };
     }
     return nullptr;
@@ -244,6 +258,7 @@ constexpr StringShape kShapes[] = {
     {"Kx_strcspn", Kind::Cspan, "strcspn", {"__strcspn_sse42", "__strcspn_sse2"}},
     {"strCountInSet", Kind::Count, nullptr, {nullptr, nullptr}},
     {"Kx_strtolower", Kind::Case, nullptr, {nullptr, nullptr}},
+    {"Kx_strtolower", Kind::CaseThenRead, nullptr, {nullptr, nullptr}},
     {"strcount_UTF8", Kind::Utf8, nullptr, {nullptr, nullptr}},
 };
 
@@ -266,6 +281,8 @@ bool runs_here(const ListedVariant &v) { return v.level <= InstructionSet(); }
 void add_string_rows(const LibcSymbols &libc, const LoadedPeer *loops, const LoadedPeer *table,
                      const LoadedPeer *nibble) {
     const auto listed = listed_exports();
+    libc_strlen = dlsym(RTLD_DEFAULT, "strlen");
+    if (libc.ok()) context.push_back({"case_then_read", libc.name_at(libc_strlen, "strlen")});
     auto variants_of = [&](const char *name) {
         for (const auto &e : listed)
             if (!strcmp(e.name, name)) return e.variants;
@@ -280,7 +297,8 @@ void add_string_rows(const LibcSymbols &libc, const LoadedPeer *loops, const Loa
     }
     for (const StringShape &shape : kShapes) {
         std::vector<Impl> impls;
-        if (shape.kind == Kind::Case) {
+        const bool case_kind = shape.kind == Kind::Case || shape.kind == Kind::CaseThenRead;
+        if (case_kind) {
             // Lower and upper take turns on one string, so every call
             // converts every letter; a variant is the pair of one name.
             impls.push_back({"export", "export", korvan_export("Kx_strtolower"), korvan_export("Kx_strtoupper")});
@@ -309,7 +327,7 @@ void add_string_rows(const LibcSymbols &libc, const LoadedPeer *loops, const Loa
         }
         auto label = [](const LoadedPeer *p) { return std::string(p->peer->name) + ", " + p->peer->flags; };
         auto ptr = [](auto fn) { return reinterpret_cast<const void *>(fn); };
-        if (shape.kind == Kind::Case && loops)
+        if (case_kind && loops)
             impls.push_back({label(loops), "peer", ptr(loops->peer->lower), ptr(loops->peer->upper)});
         if (shape.kind == Kind::Utf8 && loops) impls.push_back({label(loops), "peer", ptr(loops->peer->utf8)});
         if (shape.kind == Kind::Count && table) impls.push_back({label(table), "peer", ptr(table->peer->count)});
@@ -324,13 +342,14 @@ void add_string_rows(const LibcSymbols &libc, const LoadedPeer *loops, const Loa
         const bool sets = shape.kind == Kind::Span || shape.kind == Kind::Cspan || shape.kind == Kind::Count;
         for (size_t set_size :
              sets ? std::vector<size_t>(std::begin(kSetSizes), std::end(kSetSizes)) : std::vector<size_t>{0}) {
-            std::string group = shape.kind == Kind::Case ? "Kx_strtolower+upper" : shape.export_name;
+            std::string group = case_kind ? "Kx_strtolower+upper" : shape.export_name;
+            if (shape.kind == Kind::CaseThenRead) group += ", then strlen";
             if (set_size) group += ", set of " + std::to_string(set_size);
             if (!wanted(group)) continue;
             for (size_t len : kLengths) {
                 pools.push_back(std::make_unique<Pool>(shape.kind, len, set_size));
                 const Pool *pool = pools.back().get();
-                const uint32_t per = shape.kind == Kind::Case ? 2 : 1;
+                const uint32_t per = case_kind ? 2 : 1;
                 for (const Impl &i : impls) {
                     Row r;
                     r.group = group;

@@ -137,6 +137,9 @@ def describe(run, bits):
                 ", in a virtual machine" if c.get("virtual_machine") == "yes" else "", bits, c["compiler"],
                 c["bench_flags"], ", pinned to one processor" if c.get("pinned") == "yes" else "", c["rounds"],
                 c["sample_us"], 100 * spread)]
+    if c.get("case_then_read"):
+        text.append("In the rows \"then strlen\" each conversion is followed by the C library's strlen (%s) on "
+                    "the string it converted, as a caller reads its result." % c["case_then_read"])
     if c.get("unbenched"):
         text.append("**Dispatched exports with no rows (the bench has no inputs for them yet): %s.**" % c["unbenched"])
     if c.get("libc_symbols") != "found":

@@ -16,15 +16,20 @@ namespace kx {
 // What a variant does beyond its export's contract, for the tests that must
 // allow for it.
 enum VariantFlag : uint32_t {
-    // Reads whole blocks (16 or 32 bytes) that may reach past the terminator,
+    // Reads whole blocks (16, 32 or 64 bytes) that may reach past the terminator,
     // never into a page the string does not reach.
     kReadsPastTerminator = 1u << 0,
     // A case conversion that stores back, unchanged or not, every whole block
     // before the one holding the terminator.
     kStoresWholeBlocks = 1u << 1,
-    // Its blocks are 32 bytes; 16 without this flag.
+    // Its blocks are 32 bytes (kWideBlocks) or 64 (kBlocks64); 16 without
+    // either.
     kWideBlocks = 1u << 2,
+    kBlocks64 = 1u << 3,
 };
+
+// The block width that a variant's flags give.
+constexpr unsigned block_width(uint32_t flags) { return flags & kBlocks64 ? 64 : flags & kWideBlocks ? 32 : 16; }
 
 // One way of doing an export's work.  level is the instruction-set level the
 // variant needs (-1: chosen by other processor features, not by the level);

@@ -11,6 +11,10 @@
 // kLevelAvx2: AVX2 and everything below it, but not the BMI, LZCNT and FMA
 // of the level above.
 #define KX_TARGET_AVX2 "avx2,popcnt"
+// kLevelAvx512: AVX-512 F, BW for byte elements and 64-bit mask registers,
+// VL for them on 32-byte registers, DQ besides, and nothing later (no VBMI,
+// VBMI2, BITALG or VPOPCNTDQ).  korvan64 only.
+#define KX_TARGET_AVX512 "avx512f,avx512bw,avx512dq,avx512vl,popcnt"
 
 // A region of a source file compiled for the instruction sets t (a target
 // attribute string): every function defined in it, lambdas included, gets

@@ -21,25 +21,37 @@
 
 namespace kx {
 
-// What the scan needs of a block type: its width, its register, an
-// unaligned and an aligned read, the bit mask of its zero bytes (bit j for
-// byte j), and shift_down(v, skip), the bytes of v from skip on followed by
-// zeros, for the rare read near a page end.  A few byte operations besides
-// let a kernel be written once for both widths (strings/compare_blocks.h).
+// What the scan needs of a block type: its width, its register, its mask
+// type (one bit per byte, bit j for byte j: uint32_t up to 32 bytes,
+// uint64_t at 64) with kAll, the mask of a whole block, an unaligned read,
+// and the mask of its zero bytes.  For the rare read near a page end it
+// gives either an aligned read with shift_down(v, skip), the bytes of v
+// from skip on followed by zeros, or load_head(p, n), the n bytes at p
+// followed by zeros, read without touching the bytes after them.  A few
+// byte operations besides let a kernel be written once for every width
+// (strings/compare_blocks.h, strings/nibble_set.h), the compares among
+// them also straight into a mask (equal_bits, less_bits: signed bytes);
+// has_bit(v, bit) is the
+// mask of the bytes of v that hold the one bit set in each byte of bit, and
+// kMaskRegisters says that masks are mask registers, which combine as
+// cheaply as vectors.
 
 // 16-byte blocks (SSE).  The shift is one PSHUFB, so kernels of this width
 // need SSSE3; every one of them sits at level 10 or more.
 struct Block16 {
     static constexpr unsigned width = 16;
     using Vec = __m128i;
+    using Mask = uint32_t;
+    static constexpr Mask kAll = 0xFFFF;
+    static constexpr bool kMaskRegisters = false;
     __attribute__((target("sse2"), always_inline)) static Vec loadu(const char *p) {
         return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
     }
     __attribute__((target("sse2"), always_inline)) static Vec load(const char *p) {
         return _mm_load_si128(reinterpret_cast<const __m128i *>(p));
     }
-    __attribute__((target("sse2"), always_inline)) static uint32_t zeros(Vec v) {
-        return uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())));
+    __attribute__((target("sse2"), always_inline)) static Mask zeros(Vec v) {
+        return Mask(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())));
     }
     // Byte operations for kernels written once for both widths.
     __attribute__((target("sse2"), always_inline)) static Vec splat(char c) { return _mm_set1_epi8(c); }
@@ -52,8 +64,15 @@ struct Block16 {
     __attribute__((target("sse2"), always_inline)) static Vec bit_xor(Vec a, Vec b) { return _mm_xor_si128(a, b); }
     // ~a & b.
     __attribute__((target("sse2"), always_inline)) static Vec and_not(Vec a, Vec b) { return _mm_andnot_si128(a, b); }
-    __attribute__((target("sse2"), always_inline)) static uint32_t bits(Vec v) {
-        return uint32_t(_mm_movemask_epi8(v));
+    __attribute__((target("sse2"), always_inline)) static Mask bits(Vec v) { return Mask(_mm_movemask_epi8(v)); }
+    __attribute__((target("sse2"), always_inline)) static Mask has_bit(Vec v, Vec bit) {
+        return bits(_mm_cmpeq_epi8(_mm_and_si128(v, bit), bit));
+    }
+    __attribute__((target("sse2"), always_inline)) static Mask equal_bits(Vec a, Vec b) {
+        return bits(_mm_cmpeq_epi8(a, b));
+    }
+    __attribute__((target("sse2"), always_inline)) static Mask less_bits(Vec a, Vec b) {
+        return bits(_mm_cmpgt_epi8(b, a));
     }
     __attribute__((target("sse4.1"), always_inline)) static bool none(Vec v) { return _mm_testz_si128(v, v); }
     // No bit of v outside mask.
@@ -105,14 +124,17 @@ struct Block16Sse2 : Block16 {
 struct Block32 {
     static constexpr unsigned width = 32;
     using Vec = __m256i;
+    using Mask = uint32_t;
+    static constexpr Mask kAll = 0xFFFFFFFF;
+    static constexpr bool kMaskRegisters = false;
     __attribute__((target("avx2"), always_inline)) static Vec loadu(const char *p) {
         return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
     }
     __attribute__((target("avx2"), always_inline)) static Vec load(const char *p) {
         return _mm256_load_si256(reinterpret_cast<const __m256i *>(p));
     }
-    __attribute__((target("avx2"), always_inline)) static uint32_t zeros(Vec v) {
-        return uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_setzero_si256())));
+    __attribute__((target("avx2"), always_inline)) static Mask zeros(Vec v) {
+        return Mask(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_setzero_si256())));
     }
     // Byte operations for kernels written once for both widths.
     __attribute__((target("avx2"), always_inline)) static Vec splat(char c) { return _mm256_set1_epi8(c); }
@@ -126,8 +148,15 @@ struct Block32 {
     __attribute__((target("avx2"), always_inline)) static Vec and_not(Vec a, Vec b) {
         return _mm256_andnot_si256(a, b);
     }
-    __attribute__((target("avx2"), always_inline)) static uint32_t bits(Vec v) {
-        return uint32_t(_mm256_movemask_epi8(v));
+    __attribute__((target("avx2"), always_inline)) static Mask bits(Vec v) { return Mask(_mm256_movemask_epi8(v)); }
+    __attribute__((target("avx2"), always_inline)) static Mask has_bit(Vec v, Vec bit) {
+        return bits(_mm256_cmpeq_epi8(_mm256_and_si256(v, bit), bit));
+    }
+    __attribute__((target("avx2"), always_inline)) static Mask equal_bits(Vec a, Vec b) {
+        return bits(_mm256_cmpeq_epi8(a, b));
+    }
+    __attribute__((target("avx2"), always_inline)) static Mask less_bits(Vec a, Vec b) {
+        return bits(_mm256_cmpgt_epi8(b, a));
     }
     __attribute__((target("avx2"), always_inline)) static bool none(Vec v) { return _mm256_testz_si256(v, v); }
     __attribute__((target("avx2"), always_inline)) static bool within(Vec mask, Vec v) {
@@ -161,6 +190,107 @@ struct Block32 {
         const __m256i next =
             _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(kSelect + skip)));
         return _mm256_or_si256(_mm256_shuffle_epi8(v, own), _mm256_shuffle_epi8(above, next));
+    }
+};
+
+// The AVX-512 blocks have no byte permute across lanes (that is VBMI, which
+// level 16 lacks), so they shift no block into place: their page-end read
+// is a masked load instead, which suppresses the faults of the bytes it
+// leaves out and reads them as zeros.
+
+// 32-byte blocks under AVX-512 (EVEX): the registers of Block32, its byte
+// operations from it, and compares into mask registers.  Wide registers
+// lower the clock on some Intel server parts; these do not.
+struct Block32Evex : Block32 {
+    static constexpr bool kMaskRegisters = true;
+    __attribute__((target(KX_TARGET_AVX512), always_inline)) static Mask zeros(Vec v) {
+        return Mask(_mm256_testn_epi8_mask(v, v));
+    }
+    __attribute__((target(KX_TARGET_AVX512), always_inline)) static Mask has_bit(Vec v, Vec bit) {
+        return Mask(_mm256_test_epi8_mask(v, bit));
+    }
+    __attribute__((target(KX_TARGET_AVX512), always_inline)) static Mask equal_bits(Vec a, Vec b) {
+        return Mask(_mm256_cmpeq_epi8_mask(a, b));
+    }
+    __attribute__((target(KX_TARGET_AVX512), always_inline)) static Mask less_bits(Vec a, Vec b) {
+        return Mask(_mm256_cmplt_epi8_mask(a, b));
+    }
+    __attribute__((target(KX_TARGET_AVX512), always_inline)) static Vec load_head(const char *p, unsigned n) {
+        return _mm256_maskz_loadu_epi8(__mmask32((1u << n) - 1), p);
+    }
+};
+
+// 64-byte blocks (AVX-512 F and BW).  A byte compare gives a mask register;
+// as a vector (equal, less) it is widened back to bytes, which kernels
+// written once for every width pay one instruction for.
+struct Block64 {
+    static constexpr unsigned width = 64;
+    using Vec = __m512i;
+    using Mask = uint64_t;
+    static constexpr Mask kAll = ~Mask(0);
+    static constexpr bool kMaskRegisters = true;
+    __attribute__((target(KX_TARGET_AVX512), always_inline)) static Vec loadu(const char *p) {
+        return _mm512_loadu_si512(p);
+    }
+    __attribute__((target(KX_TARGET_AVX512), always_inline)) static Vec load(const char *p) {
+        return _mm512_load_si512(p);
+    }
+    // n < 64.
+    __attribute__((target(KX_TARGET_AVX512), always_inline)) static Vec load_head(const char *p, unsigned n) {
+        return _mm512_maskz_loadu_epi8((uint64_t(1) << n) - 1, p);
+    }
+    __attribute__((target(KX_TARGET_AVX512), always_inline)) static Mask zeros(Vec v) {
+        return _mm512_testn_epi8_mask(v, v);
+    }
+    __attribute__((target(KX_TARGET_AVX512), always_inline)) static Vec splat(char c) { return _mm512_set1_epi8(c); }
+    __attribute__((target(KX_TARGET_AVX512), always_inline)) static Vec equal(Vec a, Vec b) {
+        return _mm512_movm_epi8(_mm512_cmpeq_epi8_mask(a, b));
+    }
+    __attribute__((target(KX_TARGET_AVX512), always_inline)) static Vec less(Vec a, Vec b) {
+        return _mm512_movm_epi8(_mm512_cmplt_epi8_mask(a, b));
+    }
+    __attribute__((target(KX_TARGET_AVX512), always_inline)) static Vec min(Vec a, Vec b) {
+        return _mm512_min_epu8(a, b);
+    }
+    __attribute__((target(KX_TARGET_AVX512), always_inline)) static Vec add(Vec a, Vec b) {
+        return _mm512_add_epi8(a, b);
+    }
+    __attribute__((target(KX_TARGET_AVX512), always_inline)) static Vec bit_and(Vec a, Vec b) {
+        return _mm512_and_si512(a, b);
+    }
+    __attribute__((target(KX_TARGET_AVX512), always_inline)) static Vec bit_or(Vec a, Vec b) {
+        return _mm512_or_si512(a, b);
+    }
+    __attribute__((target(KX_TARGET_AVX512), always_inline)) static Vec bit_xor(Vec a, Vec b) {
+        return _mm512_xor_si512(a, b);
+    }
+    __attribute__((target(KX_TARGET_AVX512), always_inline)) static Vec and_not(Vec a, Vec b) {
+        return _mm512_andnot_si512(a, b);
+    }
+    __attribute__((target(KX_TARGET_AVX512), always_inline)) static Mask bits(Vec v) { return _mm512_movepi8_mask(v); }
+    __attribute__((target(KX_TARGET_AVX512), always_inline)) static Mask has_bit(Vec v, Vec bit) {
+        return _mm512_test_epi8_mask(v, bit);
+    }
+    __attribute__((target(KX_TARGET_AVX512), always_inline)) static Mask equal_bits(Vec a, Vec b) {
+        return _mm512_cmpeq_epi8_mask(a, b);
+    }
+    __attribute__((target(KX_TARGET_AVX512), always_inline)) static Mask less_bits(Vec a, Vec b) {
+        return _mm512_cmplt_epi8_mask(a, b);
+    }
+    __attribute__((target(KX_TARGET_AVX512), always_inline)) static bool none(Vec v) {
+        return _mm512_test_epi64_mask(v, v) == 0;
+    }
+    __attribute__((target(KX_TARGET_AVX512), always_inline)) static bool within(Vec mask, Vec v) {
+        return none(_mm512_andnot_si512(mask, v));
+    }
+    __attribute__((target(KX_TARGET_AVX512), always_inline)) static Vec high_nibbles(Vec v) {
+        return _mm512_and_si512(_mm512_srli_epi16(v, 4), _mm512_set1_epi8(15));
+    }
+    __attribute__((target(KX_TARGET_AVX512), always_inline)) static Vec lanes(__m128i x) {
+        return _mm512_broadcast_i32x4(x);
+    }
+    __attribute__((target(KX_TARGET_AVX512), always_inline)) static Vec shuffle(Vec table, Vec index) {
+        return _mm512_shuffle_epi8(table, index);
     }
 };
 

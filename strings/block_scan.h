@@ -14,23 +14,55 @@
 // Needs <stddef.h> and <stdint.h> (strings/block_load.h includes them).
 
 using Vec = Block::Vec;
+using Mask = Block::Mask;
 inline constexpr unsigned kWidth = Block::width;
+
+// The index of the lowest set bit of m, which is not 0, and the number of
+// set bits, for a mask of either type.
+__attribute__((always_inline)) inline unsigned lowest(Mask m) {
+    if constexpr (sizeof(Mask) == 8)
+        return unsigned(__builtin_ctzll(m));
+    else
+        return unsigned(__builtin_ctz(m));
+}
+__attribute__((always_inline)) inline unsigned count_bits(Mask m) {
+    if constexpr (sizeof(Mask) == 8)
+        return unsigned(__builtin_popcountll(m));
+    else
+        return unsigned(__builtin_popcount(m));
+}
+// The bits below the lowest set bit of z, which is not 0.  Through the bit
+// index and a shift, so that valgrind sees these bits as set from the
+// bytes up to the terminator alone (it takes a carry or borrow out of the
+// bytes after it as uncertain).
+__attribute__((always_inline)) inline Mask below_lowest(Mask z) { return (Mask(1) << lowest(z)) - 1; }
 
 // Returns the kWidth bytes at p, where p lies at or before its string's
 // terminator.  When those bytes would run into the next 4 KiB page, the
-// bytes up to the page end are looked at first (an aligned read, which never
-// leaves the page): if the terminator is among them, they are returned with
-// zeros after them and the next page is never touched; otherwise the string
-// itself goes on into the next page, so the plain read is safe.  Bytes after
-// a terminator never change the result of an implicit-length comparison.
+// bytes up to the page end are looked at first, by a read that never
+// leaves the page (an aligned read, or a masked one where the block type
+// has it): if the terminator is among them, they are returned with zeros
+// after them and the next page is never touched; otherwise the string
+// itself goes on into the next page, so the plain read is safe.  Bytes
+// after a terminator never change the result of an implicit-length
+// comparison.  (B is Block, a parameter so that only the read the block
+// type has is compiled.)
+template <typename B = Block>
 __attribute__((always_inline)) inline Vec load_block(const char *p) {
     const uintptr_t at = reinterpret_cast<uintptr_t>(p);
     if ((at & 4095) <= 4096 - kWidth) [[likely]]
-        return Block::loadu(p);
-    const unsigned skip = at & (kWidth - 1);
-    const Vec tail = Block::load(reinterpret_cast<const char *>(at - skip));
-    if ((Block::zeros(tail) >> skip) == 0) return Block::loadu(p);
-    return Block::shift_down(tail, skip);
+        return B::loadu(p);
+    if constexpr (requires { B::load_head(p, 0u); }) {
+        const unsigned left = 4096 - unsigned(at & 4095);  // fewer than kWidth
+        const Vec head = B::load_head(p, left);
+        if ((B::zeros(head) & ((Mask(1) << left) - 1)) != 0) return head;
+        return B::loadu(p);
+    } else {
+        const unsigned skip = at & (kWidth - 1);
+        const Vec tail = B::load(reinterpret_cast<const char *>(at - skip));
+        if ((B::zeros(tail) >> skip) == 0) return B::loadu(p);
+        return B::shift_down(tail, skip);
+    }
 }
 
 // How many reads, kWidth bytes apart from p on, stay clear of the end of p's
@@ -152,16 +184,17 @@ __attribute__((always_inline)) inline void scan_blocks(const char *a, Step step,
         group);
 }
 
-// The two-string scan of 32-byte blocks goes on after its first four blocks
-// where a's blocks are aligned, so that in the loop only b's reads may
-// straddle two cache lines (half of all unaligned 32-byte reads do): up to
-// 31 bytes of each string are looked at twice, which a comparison, the one
-// use of this scan, answers the same way both times.  Of unaligned 16-byte
-// reads only a quarter straddle; aligning those measured slower.
+// The two-string scan of 32-byte and wider blocks goes on after its first
+// four blocks where a's blocks are aligned, so that in the loop only b's
+// reads may straddle two cache lines (half of all unaligned 32-byte reads
+// do, every unaligned 64-byte one): up to kWidth - 1 bytes of each string
+// are looked at twice, which a comparison, the one use of this scan,
+// answers the same way both times.  Of unaligned 16-byte reads only a
+// quarter straddle; aligning those measured slower.
 template <typename Step, typename Group = NoGroup>
 __attribute__((always_inline)) inline void scan_blocks(const char *a, const char *b, Step step, Group group = {}) {
     (scan_blocks_by)(
-        first_plain(a, b), 4 * kWidth - (kWidth == 32 ? reinterpret_cast<uintptr_t>(a) & (kWidth - 1) : 0),
+        first_plain(a, b), 4 * kWidth - (kWidth >= 32 ? reinterpret_cast<uintptr_t>(a) & (kWidth - 1) : 0),
         [ a, b ](size_t k) __attribute__((always_inline)) { return plain_blocks(a + k, b + k); }, step, group);
 }
 
@@ -177,12 +210,12 @@ __attribute__((always_inline)) inline size_t count_blocks(const char *str, size_
     scan_blocks(
         str, [&](size_t k, auto read) __attribute__((always_inline)) {
             bool ends;
-            const uint32_t bits = select(read(str + k), ends);
+            const Mask bits = select(read(str + k), ends);
             if (ends) [[unlikely]] {
-                total = count + unsigned(__builtin_popcount(bits));
+                total = count + count_bits(bits);
                 return true;
             }
-            count += unsigned(__builtin_popcount(bits));
+            count += count_bits(bits);
             return false;
         });
     return total;

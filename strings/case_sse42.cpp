@@ -2,6 +2,9 @@
 #include "strings/pcmpistr.h"
 
 #include "strings/sse42_begin.h"
+namespace kx::sse42 {
+#include "strings/case_blocks.h"
+}  // namespace kx::sse42
 
 namespace kx {
 
@@ -21,33 +24,13 @@ alignas(16) constexpr uint8_t kCaseBit[16] = {0x20, 0x20, 0x20, 0x20, 0x20, 0x20
 constexpr int kInRangesByteMask = 0x44;
 
 // Both conversions: the letters that the range table names get their case
-// bit flipped.  Blocks without the terminator go back whole, changed or not
-// (one compare, AND, XOR and store, no branch per byte).  The terminator's
-// block is stored after the scan, only up to its last changed byte, in
-// pieces of 8, 4, 2 and 1 bytes, so nothing at or after the terminator is
-// written.
+// bit flipped, one compare per block.
 __attribute__((always_inline)) inline void flip_case(char *str, const uint8_t *ranges_table) {
     const __m128i ranges = _mm_load_si128(reinterpret_cast<const __m128i *>(ranges_table));
     const __m128i case_bit = _mm_load_si128(reinterpret_cast<const __m128i *>(kCaseBit));
-    __m128i letters, changed;
-    char *p = str;
-    sse42::scan_blocks(
-        str, [&](size_t k, auto read) __attribute__((always_inline)) {
-            const __m128i block = read(str + k);
-            bool ends;
-            letters = str_mask_ends<kInRangesByteMask>(ranges, block, ends);
-            changed = _mm_xor_si128(block, _mm_and_si128(letters, case_bit));
-            if (ends) {
-                p = str + k;
-                return true;
-            }
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(str + k), changed);
-            return false;
-        });
-    // One bit per changed byte of the terminator's block.
-    uint32_t m = uint32_t(_mm_movemask_epi8(letters));
-    if (m == 0) return;
-    store_changed_head(p, changed, m);
+    sse42::flip_case_blocks<CaseStores16>(str, case_bit, [&](__m128i block, bool &ends) {
+        return str_mask_ends<kInRangesByteMask>(ranges, block, ends);
+    });
 }
 
 }  // namespace

@@ -1,6 +1,12 @@
-// The last block of a case conversion, the one holding the terminator: it is
-// stored only up to its last changed byte, so nothing at or after the
-// terminator is ever written.
+// The stores of a case conversion's last block, the one holding the
+// terminator: it is stored only up to its last changed byte, so nothing at
+// or after the terminator is ever written.  A read that covers the
+// terminator cannot take its bytes from stores that may not write the
+// terminator, and waits until they reach the cache, whatever their number.
+// Pieces that overlap (two of the widest size that fits, or one whole block
+// ending at the terminator, over bytes of the block before it) made that
+// wait longer still where it was measured (docs/bench/case.md), so the
+// pieces follow the changed bytes and never overlap.
 #pragma once
 #include <immintrin.h>
 #include <stdint.h>
@@ -33,5 +39,33 @@ __attribute__((target("sse2"), always_inline)) inline void store_changed_head(ch
     }
     if (m >= 0x1) *p = char(rest);
 }
+
+// What the kernel of strings/case_blocks.h stores, by width: a whole block,
+// and the last block up to its last changed byte, m holding one bit per
+// changed byte before the terminator (bit j for byte j), not 0.
+struct CaseStores16 {
+    __attribute__((target("sse2"), always_inline)) static void store(char *p, __m128i v) {
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(p), v);
+    }
+    __attribute__((target("sse2"), always_inline)) static void store_last(char *p, __m128i v, uint32_t m) {
+        store_changed_head(p, v, m);
+    }
+};
+
+struct CaseStores32 {
+    __attribute__((target("avx2"), always_inline)) static void store(char *p, __m256i v) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(p), v);
+    }
+    __attribute__((target("avx2"), always_inline)) static void store_last(char *p, __m256i v, uint32_t m) {
+        __m128i rest = _mm256_castsi256_si128(v);
+        if (m >= 0x8000) {
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(p), rest);
+            rest = _mm256_extracti128_si256(v, 1);
+            p += 16;
+            m >>= 16;
+        }
+        store_changed_head(p, rest, m);
+    }
+};
 
 }  // namespace kx

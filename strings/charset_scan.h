@@ -217,43 +217,53 @@ __attribute__((always_inline)) inline size_t scan_set_by_compare(const char *str
 template <SetScan Use, Rows R>
 __attribute__((always_inline)) inline size_t scan_rows(const char *str, const NibbleSet &t, size_t count) {
     if constexpr (Use == SetScan::count) {
-        // The terminator is no member, so the bits up to and including the
-        // lowest zero byte are the string's, found through the bit count and
-        // a shift (2 << 31 is 0 here) so that valgrind sees them as set from
-        // the bytes up to the terminator alone.
+        // The bits below the lowest zero byte are the string's (below_lowest
+        // says why through a shift).
         return count_blocks(
             str, count, [&](Vec block, bool &ends) __attribute__((always_inline)) {
-                const uint32_t zeros = Block::zeros(block);
+                const Mask zeros = Block::zeros(block);
                 ends = zeros != 0;
-                const uint32_t members = t.template members<R>(block);
-                return ends ? members & ((2u << unsigned(__builtin_ctz(zeros))) - 1) : members;
+                const Mask members = t.template members<R>(block);
+                return ends ? members & below_lowest(zeros) : members;
             });
     } else {
-        // Four blocks are tested at once, their member bytes combined by AND
-        // (span) or OR (complement) into one mask; the steps look at the
+        // Four blocks are tested at once, their member bytes (or masks)
+        // combined by AND (span) or OR (complement) into one mask; the steps look at the
         // blocks one by one only in the round that stops.
         size_t result;
         scan_blocks(
             str,
             [&](size_t k, auto read) __attribute__((always_inline)) {
-                const uint32_t members = t.template members<R>(read(str + k));
-                const uint32_t stop = Use == SetScan::span ? members ^ NibbleSet::kAll : members;
+                const Mask members = t.template members<R>(read(str + k));
+                const Mask stop = Use == SetScan::span ? members ^ Block::kAll : members;
                 if (stop == 0) return false;
-                result = count + k + unsigned(__builtin_ctz(stop));
+                result = count + k + lowest(stop);
                 return true;
             },
             [&](size_t k, auto read) __attribute__((always_inline)) {
-                const auto bytes = [&](size_t at) __attribute__((always_inline)) {
-                    return t.template member_bytes<R>(read(str + at));
-                };
-                if constexpr (Use == SetScan::span) {
-                    const Vec all = Block::bit_and(Block::bit_and(bytes(k), bytes(k + kWidth)),
-                                                   Block::bit_and(bytes(k + 2 * kWidth), bytes(k + 3 * kWidth)));
-                    return Block::bits(all) != NibbleSet::kAll;
+                if constexpr (Block::kMaskRegisters) {
+                    // Masks combine in mask registers as cheaply as vectors.
+                    const auto bits = [&](size_t at) __attribute__((always_inline)) {
+                        return t.template members<R>(read(str + at));
+                    };
+                    if constexpr (Use == SetScan::span)
+                        return (bits(k) & bits(k + kWidth) & bits(k + 2 * kWidth) & bits(k + 3 * kWidth)) !=
+                               Block::kAll;
+                    else
+                        return (bits(k) | bits(k + kWidth) | bits(k + 2 * kWidth) | bits(k + 3 * kWidth)) != 0;
                 } else {
-                    const Vec any = Block::bit_or(Block::bit_or(bytes(k), bytes(k + kWidth)),
-                                                  Block::bit_or(bytes(k + 2 * kWidth), bytes(k + 3 * kWidth)));
-                    return Block::bits(any) != 0;
+                    const auto bytes = [&](size_t at) __attribute__((always_inline)) {
+                        return t.template member_bytes<R>(read(str + at));
+                    };
+                    if constexpr (Use == SetScan::span) {
+                        const Vec all = Block::bit_and(Block::bit_and(bytes(k), bytes(k + kWidth)),
+                                                       Block::bit_and(bytes(k + 2 * kWidth), bytes(k + 3 * kWidth)));
+                        return Block::bits(all) != Block::kAll;
+                    } else {
+                        const Vec any = Block::bit_or(Block::bit_or(bytes(k), bytes(k + kWidth)),
+                                                      Block::bit_or(bytes(k + 2 * kWidth), bytes(k + 3 * kWidth)));
+                        return Block::bits(any) != 0;
+                    }
                 }
             });
         return result;

@@ -62,15 +62,15 @@ struct FoldedPair {
     Vec case_bit, differ;
 };
 
-// The folded comparison's three constants, each a row of 32 equal bytes:
-// the case bit, 0x80 - 'a', and -128 + 26, the bound below which the
-// letters then lie.
+// The folded comparison's three constants, each a row of kWidth equal
+// bytes: the case bit, 0x80 - 'a', and -128 + 26, the bound below which
+// the letters then lie.
 struct FoldConstants {
-    char row[3][32];
+    char row[3][kWidth];
 };
 constexpr FoldConstants fold_constants() {
     FoldConstants c{};
-    for (int i = 0; i < 32; ++i) {
+    for (unsigned i = 0; i < kWidth; ++i) {
         c.row[0][i] = 0x20;
         c.row[1][i] = char(0x80 - 'a');
         c.row[2][i] = char(-128 + 26);
@@ -82,8 +82,8 @@ __attribute__((always_inline)) inline int32_t compare_folded(const char *a, cons
     alignas(64) static constexpr FoldConstants kConstants = fold_constants();
     const char *constants = kConstants.row[0];
     __asm__("" : "+r"(constants));
-    const Vec case_bit = Block::load(constants), to_low = Block::load(constants + 32),
-              below = Block::load(constants + 64), zero = Block::splat(0);
+    const Vec case_bit = Block::load(constants), to_low = Block::load(constants + kWidth),
+              below = Block::load(constants + 2 * kWidth), zero = Block::splat(0);
     const auto pair = [&](size_t k, auto read) __attribute__((always_inline)) {
         Vec x = read(a + k);
         const Vec y = read(b + k);
@@ -106,8 +106,8 @@ __attribute__((always_inline)) inline int32_t compare_folded(const char *a, cons
             } else if (Block::none(Block::and_not(p.case_bit, p.differ))) [[likely]] {
                 return false;
             }
-            const uint32_t m = ~Block::bits(Block::equal(Block::and_not(p.case_bit, p.differ), zero));
-            result = result_at<true>(a + k, b + k, unsigned(__builtin_ctz(m)));
+            const Mask m = ~Block::bits(Block::equal(Block::and_not(p.case_bit, p.differ), zero));
+            result = result_at<true>(a + k, b + k, lowest(m));
             return true;
         },
         [&](size_t k, auto read) __attribute__((always_inline)) {
@@ -143,7 +143,7 @@ __attribute__((always_inline)) inline int32_t compare_blocks(const char *a, cons
     scan_blocks(
         a, b,
         [&](size_t k, auto read) __attribute__((always_inline)) {
-            const uint32_t m = Block::bits(Block::equal(stops(k, read), zero));
+            const Mask m = Block::bits(Block::equal(stops(k, read), zero));
             // Going on is laid out as the straight path in every block but
             // the first: a taken jump per block cost a cycle each at 64 B.
             if constexpr (requires { decltype(read)::first; }) {
@@ -151,7 +151,7 @@ __attribute__((always_inline)) inline int32_t compare_blocks(const char *a, cons
             } else if (m == 0) [[likely]] {
                 return false;
             }
-            result = result_at<false>(a + k, b + k, unsigned(__builtin_ctz(m)));
+            result = result_at<false>(a + k, b + k, lowest(m));
             return true;
         },
         [&](size_t k, auto read) __attribute__((always_inline)) {

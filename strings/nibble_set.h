@@ -140,26 +140,32 @@ struct NibbleSet {
         return Block::none(low) ? Rows::high : Rows::both;
     }
 
-    // 0xFF at each member byte of b, 0 elsewhere.
+    // b's row and column: b is a member where the row holds the column's
+    // one bit.
     template <Rows R>
-    __attribute__((always_inline)) Vec member_bytes(Vec b) const {
-        const Vec col = Block::shuffle(column, Block::high_nibbles(b));
-        Vec row;
+    __attribute__((always_inline)) void row_column(Vec b, Vec &row, Vec &col) const {
+        col = Block::shuffle(column, Block::high_nibbles(b));
         if constexpr (R == Rows::low)
             row = Block::shuffle(low, b);
         else if constexpr (R == Rows::high)
             row = Block::shuffle(high, Block::bit_xor(b, flip));
         else
             row = Block::bit_or(Block::shuffle(low, b), Block::shuffle(high, Block::bit_xor(b, flip)));
+    }
+
+    // 0xFF at each member byte of b, 0 elsewhere.
+    template <Rows R>
+    __attribute__((always_inline)) Vec member_bytes(Vec b) const {
+        Vec row, col;
+        row_column<R>(b, row, col);
         return Block::equal(Block::bit_and(row, col), col);
     }
 
     // One bit per member byte of b, in its position.
     template <Rows R>
-    __attribute__((always_inline)) uint32_t members(Vec b) const {
-        return Block::bits(member_bytes<R>(b));
+    __attribute__((always_inline)) Mask members(Vec b) const {
+        Vec row, col;
+        row_column<R>(b, row, col);
+        return Block::has_bit(row, col);
     }
-
-    // The bits of a block's members when all are.
-    static constexpr uint32_t kAll = kWidth == 32 ? 0xFFFFFFFFu : (1u << kWidth) - 1;
 };

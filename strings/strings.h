@@ -22,12 +22,21 @@
 
 namespace kx {
 
+// AVX-512 variants need kLevelAvx512 (F, DQ, BW and VL) and nothing later;
+// they exist in korvan64 only, their list lines inside KX_64(...), since
+// 32-bit code has 8 vector registers and takes 64-bit masks in halves.
 // AVX2 variants need kLevelAvx2 and nothing of the level above it (their
 // bit scans are BSF, which every level has); SSE4.2 variants need
 // kLevelSse42 (which implies POPCNT); the SSE2 variant of Kx_stricmp needs
 // kLevelSse2, since its fold and compare are plain byte arithmetic, and SSE2
 // is the most widely present vector set; the byte-at-a-time variants run
 // anywhere.
+
+#if defined(__x86_64__)
+#define KX_64(...) __VA_ARGS__
+#else
+#define KX_64(...)
+#endif
 
 #define KX_VARIANTS_strcmp(V)                                       \
     V(strcmp, strcmp_avx2, "avx2", kLevelAvx2, blocks, kWideBlocks) \

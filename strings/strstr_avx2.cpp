@@ -1,3 +1,5 @@
+#include "strings/two_way.h"
+
 #include "strings/avx2_begin.h"
 
 namespace kx::avx2 {
@@ -16,13 +18,17 @@ __attribute__((always_inline)) inline uint32_t below_first(uint32_t z) { return 
 // where the bytes differ or the needle has ended: at the needle's end a
 // match.  The next chunks are read only after a whole chunk of 32 needle
 // bytes, none of them zero, met 32 equal haystack bytes, so neither read
-// starts past its terminator.
-__attribute__((always_inline)) inline bool occurs_at(const char *h, const char *needle, __m256i head) {
+// starts past its terminator.  A failure tells in deeper how far past the
+// first chunk it was found.
+__attribute__((always_inline)) inline bool occurs_at(const char *h, const char *needle, __m256i head, size_t &deeper) {
     __m256i chunk = head;
     for (size_t k = 0;; k += 32) {
         const uint32_t ends = Block::zeros(chunk);
         const uint32_t stops = ~equal_bits(chunk, load_block(h + k)) | ends;
-        if (stops != 0) return (ends & stops & (0u - stops)) != 0;
+        if (stops != 0) {
+            deeper = k;
+            return (ends & stops & (0u - stops)) != 0;
+        }
         chunk = load_block(needle + k + 32);
     }
 }
@@ -38,7 +44,9 @@ namespace kx {
 // lies in the next block, so there the first byte alone makes a candidate.
 // Candidates are verified lowest first, so the first success is the first
 // occurrence; in the terminator's block only those before it count.  A
-// one-byte needle is a search for that byte.
+// one-byte needle is a search for that byte.  Verifying beyond the first
+// chunk spends a budget; once it is spent the Two-Way search finishes the
+// haystack after the failed candidate.
 KX_BLOCK_READS char *strstr_avx2(const char *haystack, const char *needle) {
     using namespace avx2;
     if (needle[0] == 0) return const_cast<char *>(haystack);
@@ -59,6 +67,7 @@ KX_BLOCK_READS char *strstr_avx2(const char *haystack, const char *needle) {
     }
     const __m256i second = _mm256_set1_epi8(needle[1]);
     const __m256i head = load_block(needle);
+    VerifyBudget budget(haystack);
     scan_blocks(
         haystack, [&](size_t p, auto read) __attribute__((always_inline)) {
             const __m256i block = read(haystack + p);
@@ -69,8 +78,13 @@ KX_BLOCK_READS char *strstr_avx2(const char *haystack, const char *needle) {
             candidates &= below_first(z);
             for (; candidates != 0; candidates &= candidates - 1) {
                 const char *q = haystack + p + __builtin_ctz(candidates);
-                if (occurs_at(q, needle, head)) {
+                size_t deeper;
+                if (occurs_at(q, needle, head, deeper)) {
                     found = const_cast<char *>(q);
+                    return true;
+                }
+                if (deeper != 0 && budget.spend(deeper, q)) [[unlikely]] {
+                    found = two_way_search(q + 1, needle);
                     return true;
                 }
             }

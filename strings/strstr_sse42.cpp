@@ -1,4 +1,5 @@
 #include "strings/pcmpistr.h"
+#include "strings/two_way.h"
 
 #include "strings/sse42_begin.h"
 
@@ -18,12 +19,17 @@ constexpr int kEqualOrdered = 0x0C;
 // says whether the needle chunk matches the haystack at the same distance;
 // the next chunk is read only after a full chunk of 16 valid needle bytes
 // met 16 equal haystack bytes, so neither read starts past its terminator.
-__attribute__((always_inline)) inline bool occurs_at(const char *h, const char *needle, __m128i pattern) {
+// A failure tells in deeper how far past the first chunk it was found.
+__attribute__((always_inline)) inline bool occurs_at(const char *h, const char *needle, __m128i pattern,
+                                                     size_t &deeper) {
     __m128i chunk = pattern;
     for (size_t k = 0;; k += 16) {
         bool any, h_ends, n_ends, bit0;
         str_index<kEqualOrdered>(chunk, sse42::load_block(h + k), any, h_ends, n_ends, bit0);
-        if (!bit0) return false;
+        if (!bit0) {
+            deeper = k;
+            return false;
+        }
         if (n_ends) return true;
         chunk = sse42::load_block(needle + k + 16);
     }
@@ -48,9 +54,12 @@ __attribute__((always_inline)) inline unsigned lowest_bit(uint32_t candidates) {
 // are verified lowest first, so the first success is the first occurrence.
 // The scan's exit test is the one flag "a candidate or the end"; the rare
 // block that passes it tells the two apart by its mask and its zero byte.
+// Verifying beyond the first chunk spends a budget; once it is spent the
+// Two-Way search finishes the haystack after the failed candidate.
 KX_BLOCK_READS char *strstr_sse42(const char *haystack, const char *needle) {
     const __m128i pattern = sse42::load_block(needle);
     char *found = nullptr;
+    VerifyBudget budget(haystack);
     sse42::scan_blocks(
         haystack, [&](size_t p, auto read) __attribute__((always_inline)) {
             const __m128i block = read(haystack + p);
@@ -72,8 +81,13 @@ KX_BLOCK_READS char *strstr_sse42(const char *haystack, const char *needle) {
             // No terminator in this block, so every candidate starts before it.
             do {
                 const char *q = haystack + p + __builtin_ctz(candidates);
-                if (occurs_at(q, needle, pattern)) {
+                size_t deeper;
+                if (occurs_at(q, needle, pattern, deeper)) {
                     found = const_cast<char *>(haystack + p + lowest_bit(candidates));
+                    return true;
+                }
+                if (deeper != 0 && budget.spend(deeper, q)) [[unlikely]] {
+                    found = two_way_search(q + 1, needle);
                     return true;
                 }
                 candidates &= candidates - 1;

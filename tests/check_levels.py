@@ -20,7 +20,12 @@ library executes only after testing for them (CPUID after the ID-flag test,
 RDTSC, FXSAVE, XGETBV, the VIA store) are allowed in the few functions
 named below.  Baseline code of korvan64 runs on every x86-64 processor
 (level 4): nothing beyond SSE2.  Tagged code holds nothing above its tag:
-no 256-bit registers in an SSE4.2 routine, and AVX-512 nowhere.  And in
+no 256-bit registers in an SSE4.2 routine.  AVX-512 (an EVEX-encoded
+instruction, a mask or zmm register) stands only in the _avx512 routines,
+which level 16 reaches, and only from the sets that level guarantees:
+Foundation, DQ, BW and VL.  An instruction of a later set (VBMI, VBMI2,
+BITALG, VPOPCNTDQ, IFMA, VNNI, CD, BF16, FP16, GFNI, ...) fails wherever it
+stands: a processor of level 16 may lack it.  And in
 korvan32, which a caller may enter with a stack aligned to 4 bytes only, no
 function makes an aligned access to the stack unless it realigns the stack
 pointer itself.
@@ -32,7 +37,7 @@ import sys
 # Tags, most specific first, and the level each one stands for.  rdrand and
 # rdseed are features outside the level scale; a processor that has them
 # has CMOV too (GCC uses it with them).
-TAGS = [("avx512", 15), ("avx2", 13), ("avx", 11), ("sse4_2", 10), ("sse42", 10), ("popcnt", 9),
+TAGS = [("avx512", 16), ("avx2", 13), ("avx", 11), ("sse4_2", 10), ("sse42", 10), ("popcnt", 9),
         ("sse4_1", 8), ("sse41", 8), ("ssse3", 6), ("sse3", 5), ("sse2", 4), ("sse", 3),
         ("rdrand", 2), ("rdrnd", 2), ("rdseed", 2)]
 # A tag is the whole of a name or its last part after an underscore.
@@ -73,12 +78,58 @@ GATED = {
 
 VECTOR_REG = re.compile(r"%(xmm|ymm|zmm|mm|k)[0-9]")
 
+# AVX-512 by its operands where the encoding does not show it: the mask
+# instructions are VEX-encoded.
+AVX512_OPERAND = re.compile(r"%(zmm[0-9]+|k[0-7])\b")
+
+# Instructions of the AVX-512 sets after Foundation, DQ, BW and VL, and of
+# the other sets no level includes, by set.  Matched against the whole
+# mnemonic in any encoding (AVX-VNNI and GFNI have VEX and SSE forms too);
+# VAES and VPCLMULQDQ only in their EVEX form.
+LATER_SETS = [
+    ("VBMI", r"vpermb|vpermi2b|vpermt2b|vpmultishiftqb"),
+    ("VBMI2", r"vpcompress[bw]|vpexpand[bw]|vpsh[lr]dv?[wdq]"),
+    ("BITALG", r"vpopcnt[bw]|vpshufbitqmb"),
+    ("VPOPCNTDQ", r"vpopcnt[dq]"),
+    ("IFMA", r"vpmadd52[lh]uq"),
+    ("VNNI", r"vpdp(bus|wss)ds?"),
+    ("CD", r"vpconflict[dq]|vplzcnt[dq]|vpbroadcastm(b2q|w2d)"),
+    ("BF16", r"vcvtne2?ps2bf16|vdpbf16ps"),
+    # Half-precision arithmetic; vcvtph2ps and vcvtps2ph are F16C's.
+    ("FP16", r"(?!vcvtph2ps$|vcvtps2ph$)v(\w+[ps]h|cvt\w*ph\w*)"),
+    ("VP2INTERSECT", r"vp2intersect[dq]"),
+    ("ER, PF, 4FMAPS or 4VNNIW",
+     r"vexp2p[sd]|vrcp28\w+|vrsqrt28\w+|v(gather|scatter)pf[01]\w+|v4fn?madd[ps]s|vp4dpwssds?"),
+    ("GFNI", r"v?gf2p8\w+"),
+]
+LATER_EVEX_SETS = [("VAES or VPCLMULQDQ", r"vaes\w+|vpclmul\w+")]
+
+
+def later_set(mnemonic, evex):
+    """The set after AVX-512 F, DQ, BW and VL that the instruction is of, or None."""
+    for name, pattern in LATER_SETS + (LATER_EVEX_SETS if evex else []):
+        if re.fullmatch(pattern, mnemonic):
+            return name
+    return None
+
+
+# Prefixes that may stand before an EVEX instruction: segment overrides and
+# the address size.
+EVEX_PREFIXES = {"26", "2e", "36", "3e", "64", "65", "67"}
+
+
+def is_evex(raw, mnemonic):
+    """Whether the instruction's bytes are EVEX-encoded (0x62 first, which
+    in 32-bit code is BOUND when its operand is in memory)."""
+    for byte in raw.split():
+        if byte not in EVEX_PREFIXES:
+            return byte == "62" and not mnemonic.startswith("bound")
+    return False
+
 
 def level_of(mnemonic, operands):
     """The lowest level whose processors have this instruction, roughly:
-    enough to tell SSE from SSE4.2 from AVX, and AVX-512 from everything."""
-    if re.search(r"%(zmm[0-9]|k[0-7])", operands):
-        return 15
+    enough to tell SSE from SSE4.2 from AVX (AVX-512 is told apart before)."""
     if "%ymm" in operands or (mnemonic.startswith("v") and "%xmm" in operands) or mnemonic == "vzeroupper":
         return 11
     if mnemonic in ("lzcnt", "andn", "bextr", "blsi", "blsr", "blsmsk", "bzhi", "mulx", "pdep", "pext", "rorx",
@@ -130,7 +181,7 @@ def needs_aligned_stack(mnemonic, operands, ebp_is_frame):
 
 
 def functions(library):
-    out = subprocess.run(["objdump", "-d", "-C", "-w", "--no-show-raw-insn", library], check=True,
+    out = subprocess.run(["objdump", "-d", "-C", "-w", library], check=True,
                          capture_output=True, text=True).stdout
     name = None
     for line in out.splitlines():
@@ -138,19 +189,21 @@ def functions(library):
         if head:
             name = head.group(1)
             continue
+        # "address:<tab>bytes<tab>instruction"
         parts = line.split("\t")
-        if name is None or len(parts) < 2 or not parts[0].strip().endswith(":"):
+        if name is None or len(parts) < 3 or not parts[0].strip().endswith(":"):
             continue
-        words = parts[1].split(None, 1)
+        raw = parts[1]
+        words = parts[2].split(None, 1)
         if not words:
             continue
         mnemonic, operands = words[0], (words[1] if len(words) > 1 else "")
         # Prefixes stand before the instruction they modify.
         while mnemonic in ("rep", "repz", "repnz", "repe", "repne", "lock", "data16", "cs", "ds", "ss", "es",
-                           "notrack", "bnd") and operands:
+                           "notrack", "bnd", "{vex}", "{vex3}", "{evex}") and operands:
             words = operands.split(None, 1)
             mnemonic, operands = words[0], (words[1] if len(words) > 1 else "")
-        yield name, mnemonic, operands
+        yield name, mnemonic, operands, is_evex(raw, mnemonic)
 
 
 def own_name(name):
@@ -180,22 +233,28 @@ def main():
     faults, counts = [], {"baseline": set(), "tagged": set()}
     realigns, frame_pointer, aligned_access = set(), set(), {}
     listing = list(functions(library))
-    for name, mnemonic, operands in listing:
+    for name, mnemonic, operands, _ in listing:
         if REALIGN.match(mnemonic) and re.match(r"^\$0xffffff[ecf]0,%esp$", operands):
             realigns.add(name)
         if mnemonic.startswith("mov") and operands == "%esp,%ebp":
             frame_pointer.add(name)
-    for name, mnemonic, operands in listing:
+    for name, mnemonic, operands, _ in listing:
         # EBP addresses the stack only where it is the frame pointer.
         if bits == 32 and needs_aligned_stack(mnemonic, operands, name in frame_pointer):
             aligned_access.setdefault(name, f"{mnemonic} {operands}")
-    for name, mnemonic, operands in listing:
+    for name, mnemonic, operands, evex in listing:
         tag, tags = tag_level(name)
         where = f"{name}: {mnemonic} {operands}".rstrip()
-        level = level_of(mnemonic, operands)
-        if level >= 15:
-            faults.append(f"AVX-512 instruction: {where}")
+        later = later_set(mnemonic, evex)
+        if later:
+            faults.append(f"beyond AVX-512 F, DQ, BW and VL ({later}): {where}")
             continue
+        if evex or AVX512_OPERAND.search(operands):
+            if "avx512" not in tags:
+                faults.append(f"AVX-512 instruction outside an _avx512 routine: {where}")
+            counts["tagged"].add(name)
+            continue
+        level = level_of(mnemonic, operands)
         if tag is not None:
             counts["tagged"].add(name)
             if any(t.startswith("rd") for t in tags) and tag == 2:

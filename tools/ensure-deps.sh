@@ -10,7 +10,8 @@
 #   ensure-deps.sh build64 compiling korvan64 alone: make lib64
 #   ensure-deps.sh test    what make test adds: GoogleTest, QEMU user mode,
 #                          valgrind, clang with its sanitizer and fuzzer
-#                          runtimes, pkg-config, python3, Wine, Bochs
+#                          runtimes, pkg-config, python3 and its jsonschema,
+#                          Wine, Bochs
 #   ensure-deps.sh windows what make windows adds: mingw-w64 (make test also
 #                          needs the test kind, Wine among it)
 #   ensure-deps.sh bench   what make bench adds: libdivide, binutils,
@@ -38,7 +39,10 @@ case $kind in
     # VGA BIOS.
     packages+=(bochs bochs-term bochsbios vgabios)
     probes+=(bochs /usr/lib/x86_64-linux-gnu/bochs/plugins/libbx_term_gui.so /usr/share/bochs/BIOS-bochs-latest
-             /usr/share/vgabios/vgabios.bin) ;;
+             /usr/share/vgabios/vgabios.bin)
+    # korvan-info's JSON is checked against its schema in docs/.
+    packages+=(python3-jsonschema)
+    probes+=(jsonschema) ;;
   windows)
     # make windows: mingw-w64, its posix thread model (the tests' std::thread).
     packages=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix)
@@ -79,7 +83,7 @@ if ! command -v dpkg-query >/dev/null; then
       fuzzer) printf 'extern "C" int LLVMFuzzerTestOneInput(const char *, unsigned long) { return 0; }\n' \
                 >"$work/fuzz.cpp"
               clang++ -fsanitize=fuzzer,address "$work/fuzz.cpp" -o "$work/fuzz" 2>/dev/null ;;
-      matplotlib) python3 -c 'import matplotlib' 2>/dev/null ;;
+      matplotlib|jsonschema) python3 -c "import $probe" 2>/dev/null ;;
       /*) [ -e "$probe" ] ;;
       *) command -v "$probe" >/dev/null ;;
     esac || absent+=("${packages[$i]}")

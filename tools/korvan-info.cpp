@@ -1,11 +1,13 @@
 // What korvan sees on this processor: the first thing to run, and what a bug
 // report asks for.  Plain text by default; --json prints the same as one
-// JSON object on one line.
+// JSON object on one line; --bench adds the timings of tools/info_bench.h.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "dispatch/cpu_source.h"
 #include "dispatch/registry.h"
+#include "info_bench.h"
 #include "info_random.h"
 #include "korvan.h"
 
@@ -108,7 +110,8 @@ void json_string(const char *s) {
     std::putchar('"');
 }
 
-void print_json(const Report &r) {
+// bench: korvan-info --bench's member of the object, or empty.
+void print_json(const Report &r, const std::string &bench) {
     std::printf("{\"library\":\"korvan%d\",\"level\":%d,\"features\":[", r.bits, int(r.level));
     const char *sep = "";
     for (const Feature &f : kFeatures)
@@ -142,12 +145,12 @@ void print_json(const Report &r) {
         }
         std::printf("]}");
     }
-    std::printf("}}\n");
+    std::printf("}%s%s}\n", bench.empty() ? "" : ",", bench.c_str());
 }
 
 void usage(std::FILE *to, const char *program) {
     std::fprintf(to,
-                 "usage: %s [--json]\n"
+                 "usage: %s [--json] [--bench [--bench-seconds S]]\n"
                  "       %s --version | --help\n",
                  program, program);
 }
@@ -160,6 +163,10 @@ void help(const char *program) {
         "self-check of the generators, and the variant each dispatched function\n"
         "binds to on its first call.\n"
         "  --json     the same report as one JSON object on one line\n"
+        "  --bench    after the report, every variant this processor runs timed\n"
+        "             beside the one its level binds and the C library's function,\n"
+        "             and the generators and divisions beside an empty call\n"
+        "  --bench-seconds S  time for about S seconds (default 3; implies --bench)\n"
         "  --version  print \"korvan-info %s\" and exit\n"
         "  --help     print this and exit\n",
         KORVAN_VERSION_STRING);
@@ -169,10 +176,22 @@ void help(const char *program) {
 
 int main(int argc, char **argv) {
     const char *program = argc > 0 ? argv[0] : "korvan-info";
-    bool json = false;
+    bool json = false, bench = false;
+    double bench_seconds = 3;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--json") == 0) {
             json = true;
+        } else if (std::strcmp(argv[i], "--bench") == 0) {
+            bench = true;
+        } else if (std::strcmp(argv[i], "--bench-seconds") == 0) {
+            char *end = nullptr;
+            bench_seconds = i + 1 < argc ? std::strtod(argv[++i], &end) : -1;
+            if (!end || *end || !(bench_seconds >= 0 && bench_seconds <= 3600)) {
+                std::fprintf(stderr, "%s: --bench-seconds takes a number of seconds from 0 to 3600\n", program);
+                usage(stderr, program);
+                return 2;
+            }
+            bench = true;
         } else if (std::strcmp(argv[i], "--version") == 0) {
             std::printf("korvan-info %s\n", KORVAN_VERSION_STRING);
             return 0;
@@ -186,9 +205,14 @@ int main(int argc, char **argv) {
         }
     }
     const Report r = gather();
-    if (json)
-        print_json(r);
-    else
+    if (json) {
+        print_json(r, bench ? korvan_info::bench_json(korvan_info::run_bench(bench_seconds)) : "");
+    } else {
         print_text(r);
+        if (bench) {
+            std::fflush(stdout);  // the report shows while the timing runs
+            korvan_info::print_bench_text(korvan_info::run_bench(bench_seconds));
+        }
+    }
     return 0;
 }

@@ -23,7 +23,8 @@ truncate -s $((cylinders * 516096)) disk.img
 
 cat >bochsrc <<END
 megs: 16
-cpu: model=$cpu
+cpu: model=$cpu, reset_on_triple_fault=0
+panic: action=fatal
 romimage: file=$bios
 vgaromimage: file=$vgabios
 ata0-master: type=disk, path=disk.img, mode=flat, cylinders=$cylinders, heads=16, spt=63
@@ -33,11 +34,12 @@ speaker: enabled=0
 display_library: term
 log: bochs.log
 END
+# A triple fault ends the run instead of restarting the machine.
 # Debian's Bochs is built with its debugger, which waits at a prompt unless
 # told to continue; and it has no display-less mode, so its terminal display
 # gets a terminal from script.
 echo c >rc
-TERM=xterm timeout 240 script -qec "$bochs -q -f bochsrc -rc rc" /dev/null </dev/null >bochs.out 2>&1 || true
+TERM=xterm timeout 120 script -qec "$bochs -q -f bochsrc -rc rc" /dev/null </dev/null >bochs.out 2>&1 || true
 touch com1.txt
 cat com1.txt
 
@@ -45,6 +47,7 @@ cat com1.txt
 # program found: its own last word is the verdict.
 if ! grep -qx "exit 0" com1.txt; then
   echo "bochs_run: the program did not finish right (see $dir: com1.txt, bochs.log, bochs.out)" >&2
+  grep -a -E "PANIC|ERROR|triple fault|shutdown" bochs.log | tail -5 >&2 || true
   exit 1
 fi
 if [ "$variants" = every ] && ! grep -q "^variants: [0-9]* ran, 0 skipped$" com1.txt; then

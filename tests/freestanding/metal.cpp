@@ -36,8 +36,7 @@ void serial_init() {
 }
 
 void serial_put(char c) {
-    while (!(inb(kCom1 + 5) & 0x20)) {
-    }
+    while (!(inb(kCom1 + 5) & 0x20)) {}
     outb(kCom1, uint8_t(c));
 }
 
@@ -54,8 +53,7 @@ void put_hex(uint64_t v, int digits) {
 
 // Once the last byte has left the serial port.
 [[noreturn]] void shut_down() {
-    while (!(inb(kCom1 + 5) & 0x40)) {
-    }
+    while (!(inb(kCom1 + 5) & 0x40)) {}
     for (const char *s = "Shutdown"; *s; ++s) outb(0x8900, uint8_t(*s));
     for (;;) __asm__ volatile("cli; hlt");
 }

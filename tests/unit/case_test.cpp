@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,32 @@ TEST_P(CaseConversion, MatchesReferenceAgainstGuardPage) {
     for (unsigned n = 0; n < rounds; ++n) convert_and_check(maker.make(80), maker.next());
 }
 
+// Every length up to a little over six 32-byte blocks, its terminator at
+// every distance up to 63 bytes before the guard page, over bytes that
+// change and bytes that do not: the string converted, the terminator and
+// every byte after it up to the guard page as they were.
+TEST_P(CaseConversion, EveryLengthEndingAtEveryDistanceFromTheGuardPage) {
+    KXTEST_SEED(seed, 41);
+    std::mt19937 rng(seed);
+    const std::string alphabet("aAzZqQ@[`{.\x80\xff", 13);
+    constexpr size_t kMaxLength = 200, kMaxGap = 63, kWindow = kMaxLength + 1 + kMaxGap;
+    char *const window = pages_.end() - kWindow;
+    for (size_t len = 0; len <= kMaxLength; ++len)
+        for (size_t gap = 0; gap <= kMaxGap; ++gap) {
+            for (size_t i = 0; i < kWindow; ++i) window[i] = i & 1 ? 'Q' : 'q';
+            std::string s(len, ' ');
+            for (char &c : s) c = alphabet[rng() % alphabet.size()];
+            char *str = pages_.end() - gap - 1 - len;
+            std::memcpy(str, s.c_str(), len + 1);
+            std::string expected(window, kWindow);
+            expected.replace(size_t(str - window), len, kxtest::plain_case(s, to_upper()));
+            GetParam().variant.fn(str);
+            ASSERT_EQ(std::string(window, kWindow), expected) << "length " << len << ", gap " << gap;
+            GetParam().variant.fn(str);
+            ASSERT_EQ(std::string(window, kWindow), expected) << "second pass, length " << len << ", gap " << gap;
+        }
+}
+
 // The bytes at and after the first one that may not be written lie on a
 // read-only page, so a store there faults.  That limit is one past the last
 // changed byte; a variant whose entry says it stores whole blocks also
@@ -93,7 +120,7 @@ TEST_P(CaseConversion, MatchesReferenceAgainstGuardPage) {
 TEST_P(CaseConversion, WritesNothingPastTheLastChangedByte) {
     const bool upper = to_upper();
     const uint32_t flags = GetParam().variant.flags;
-    const size_t block = flags & kx::kWideBlocks ? 32 : 16;
+    const size_t block = kx::block_width(flags);
     const bool whole_blocks = flags & kx::kStoresWholeBlocks;
     kxtest::GuardedPages pages;
     const size_t page = size_t(pages.end() - pages.begin()) / 2;

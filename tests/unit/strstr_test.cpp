@@ -1,8 +1,11 @@
 // Kx_strstr in every variant the processor runs, against a plain search.
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 #include "korvan.h"
 #include "strings/strings.h"
@@ -113,6 +116,100 @@ TEST_P(Strstr, MatchesReferenceAgainstGuardPage) {
         const char *got = GetParam().fn(h, nd);
         ASSERT_EQ(got ? size_t(got - h) : kxtest::kNotFound, kxtest::plain_strstr(haystack.c_str(), needle.c_str()))
             << "haystack=" << haystack << " needle=" << needle;
+    }
+}
+
+// Needles whose beginning recurs at every byte of the haystack, long enough
+// that verifying each candidate goes far past the first block: the budget
+// runs out within the first few hundred bytes and the Two-Way search
+// finishes, with the occurrence anywhere after that, at the very end before
+// the guard page, or nowhere.
+TEST_P(Strstr, RecurringNeedlesMatchReference) {
+    kxtest::GuardedPages hay_pages(3), needle_pages;
+    KXTEST_SEED(seed, 5151);
+    kxtest::StringMaker maker(seed);
+    const std::string alphabets[] = {"ab", "abc", std::string("\x80\xff", 2)};
+    const unsigned rounds = kxtest::iterations(600);
+    for (unsigned n = 0; n < rounds; ++n) {
+        const std::string &alpha = alphabets[n % 3];
+        const std::string word = maker.make(6, alpha) + alpha[maker.next() % alpha.size()];
+        std::string needle;
+        for (size_t len = 70 + maker.next() % 100; needle.size() < len;) needle += word;
+        std::string tail = maker.make(3, alpha);
+        needle += tail.empty() ? std::string(1, alpha[0]) : tail;
+        std::string haystack;
+        for (size_t len = 1500 + maker.next() % 2500; haystack.size() < len;) haystack += word;
+        switch (n % 4) {
+        case 0: haystack += needle; break;
+        case 1: haystack.insert(haystack.size() - maker.next() % 1000, needle); break;
+        case 2: haystack += needle.substr(0, needle.size() - 1); break;
+        default: haystack[haystack.size() - 1 - maker.next() % 2000] = alpha[maker.next() % alpha.size()];
+        }
+        const char *h = kxtest::place(hay_pages, haystack, maker.next());
+        const char *nd = kxtest::place(needle_pages, needle, maker.next());
+        const char *got = GetParam().fn(h, nd);
+        ASSERT_EQ(got ? size_t(got - h) : kxtest::kNotFound, kxtest::plain_strstr(haystack.c_str(), needle.c_str()))
+            << "haystack=" << haystack << " needle=" << needle;
+    }
+}
+
+// The search takes time linear in the haystack on needles that make a plain
+// scan quadratic.  Not a timed test: the ratio of two sizes eight times
+// apart, each the best of a few calls in the same run, grows about eightfold
+// when the time is linear and sixty-fourfold when it is quadratic; the
+// margin between is wide enough for a busy machine or an emulator.
+TEST_P(Strstr, HostileNeedlesTakeLinearTime) {
+    const struct {
+        const char *name;
+        std::string (*haystack)(size_t m);
+        std::string (*needle)(size_t m);
+        long (*expected)(size_t m);
+    } cases[] = {
+        {"A^2m B, A^m B", [](size_t m) { return std::string(2 * m, 'A') + "B"; },
+         [](size_t m) { return std::string(m, 'A') + "B"; }, [](size_t m) { return long(m); }},
+        {"A^3m, A^m B A^m", [](size_t m) { return std::string(3 * m, 'A'); },
+         [](size_t m) { return std::string(m, 'A') + "B" + std::string(m, 'A'); }, [](size_t) { return -1L; }},
+        {"(A^m-1 B)^4, A^m",
+         [](size_t m) {
+             std::string s;
+             for (int i = 0; i < 4; ++i) s += std::string(m - 1, 'A') + "B";
+             return s;
+         },
+         [](size_t m) { return std::string(m, 'A'); }, [](size_t) { return -1L; }},
+        {"(AB)^2m, (AB)^m C",
+         [](size_t m) {
+             std::string s;
+             for (size_t i = 0; i < m; ++i) s += "ABAB";
+             return s;
+         },
+         [](size_t m) {
+             std::string s;
+             for (size_t i = 0; i < m / 2; ++i) s += "AB";
+             return s + "C";
+         },
+         [](size_t) { return -1L; }},
+    };
+    constexpr size_t kSmall = size_t(1) << 13, kLarge = kSmall * 8;
+    constexpr double kBound = 24;
+    kxtest::GuardedPages hay_pages(4 * kLarge / 4096 + 2), needle_pages(3 * kLarge / 4096 + 2);
+    for (const auto &c : cases) {
+        double best[2];
+        for (int which = 0; which < 2; ++which) {
+            const size_t m = which ? kLarge : kSmall;
+            const char *h = hay_pages.place_at_end(c.haystack(m));
+            const char *n = needle_pages.place_at_end(c.needle(m));
+            best[which] = 1e300;
+            // At the larger size one call under the bound settles it.
+            for (int round = 0; round < 7 && !(which && best[1] < kBound * best[0]); ++round) {
+                const auto start = std::chrono::steady_clock::now();
+                const char *got = GetParam().fn(h, n);
+                const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                ASSERT_EQ(got ? long(got - h) : -1, c.expected(m)) << c.name << ", m " << m;
+                best[which] = std::min(best[which], seconds);
+            }
+        }
+        EXPECT_LT(best[1], kBound * best[0])
+            << c.name << ": " << best[0] << " s at m = " << kSmall << ", " << best[1] << " s at m = " << kLarge;
     }
 }
 
