@@ -50,6 +50,7 @@ $lib32/libkorvan32.a
 usr/share/pkgconfig/korvan32.pc
 $cmakedir/korvanConfig.cmake
 $cmakedir/korvanConfigVersion.cmake
+$cmakedir/korvanWidthCheck.cmake
 $cmakedir/korvan64Targets.cmake
 $cmakedir/korvan64Targets-release.cmake
 $cmakedir/korvan32Targets.cmake
@@ -77,9 +78,9 @@ for bits in 64 32; do
   quiet bash "$src/tests/check_library.sh" "$root/$libdir/lib$name.so.$version" "$src/cmake/korvan.map"
   quiet bash "$here/check_archive.sh" "$root/$libdir/lib$name.a" "$src/cmake/korvan.map"
 done
-info=$("$root/usr/bin/korvan-info" --version) && [ "$info" = "korvan-info $version" ] ||
+info=$("$root/usr/bin/korvan-info" --version) && [ "$info" = "korvan-info $version (korvan64, x86-64)" ] ||
   fail "the package's korvan-info --version: $info"
-info=$("$root/usr/bin/korvan-info32" --version) && [ "$info" = "korvan-info $version" ] ||
+info=$("$root/usr/bin/korvan-info32" --version) && [ "$info" = "korvan-info $version (korvan32, 32-bit x86)" ] ||
   fail "the package's korvan-info32 --version: $info"
 
 for bits in 64 32; do
