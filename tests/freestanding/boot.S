@@ -209,22 +209,6 @@ entry64:
 6:      hlt
         jmp 6b
 
-        .p2align 4
-vectors:
-        .irp v, 0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31
-        .p2align 4
-        .if \v == 3
-        lock incl kxfree_traps(%rip)
-        iretq
-        .else
-        .if !((\v == 8) | ((\v >= 10) & (\v <= 14)) | (\v == 17) | (\v == 21) | (\v == 29) | (\v == 30))
-        pushq $0
-        .endif
-        pushq $\v
-        jmp fault
-        .endif
-        .endr
-
 fault:
         movq (%rsp), %rdi
         movq 8(%rsp), %rsi
@@ -268,22 +252,6 @@ fault:
 6:      hlt
         jmp 6b
 
-        .p2align 4
-vectors:
-        .irp v, 0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31
-        .p2align 4
-        .if \v == 3
-        lock incl kxfree_traps
-        iret
-        .else
-        .if !((\v == 8) | ((\v >= 10) & (\v <= 14)) | (\v == 17) | (\v == 21) | (\v == 29) | (\v == 30))
-        pushl $0
-        .endif
-        pushl $\v
-        jmp fault
-        .endif
-        .endr
-
         // The frame: vector, error code, then the faulting instruction's
         // address; kxmetal_fault(vector, error, address, CR2).
 fault:
@@ -296,6 +264,34 @@ fault:
 7:      hlt
         jmp 7b
 #endif
+
+        // One entry of 16 bytes a vector: the breakpoint counts and goes
+        // on; every other exception pushes its vector (and an error code
+        // of 0 where the processor pushes none) and goes to fault.
+#if defined(__x86_64__)
+#define PUSH pushq
+#define IRET iretq
+#define TRAPS kxfree_traps(%rip)
+#else
+#define PUSH pushl
+#define IRET iret
+#define TRAPS kxfree_traps
+#endif
+        .p2align 4
+vectors:
+        .irp v, 0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31
+        .p2align 4
+        .if \v == 3
+        lock incl TRAPS
+        IRET
+        .else
+        .if !((\v == 8) | ((\v >= 10) & (\v <= 14)) | (\v == 17) | (\v == 21) | (\v == 29) | (\v == 30))
+        PUSH $0
+        .endif
+        PUSH $\v
+        jmp fault
+        .endif
+        .endr
 
         .data
         .p2align 3
