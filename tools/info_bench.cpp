@@ -4,10 +4,11 @@
 // an export of a list that has no inputs here is named in the report.
 //
 // Every routine is called through a pointer the compiler cannot see
-// through.  Each sample runs one routine n times; each round samples every
-// routine once, in a fresh random order and with the strings copied to
-// fresh random offsets; a row's time is its median over the rounds, so a
-// busy neighbour moves every row alike instead of spoiling one.
+// through.  Each sample runs one routine n times; each round copies the
+// strings to fresh random offsets and samples every routine once (see
+// Timed for the order); a row's time is its median over the rounds and its
+// ratio the median of its rounds' ratios, so a busy neighbour moves the
+// rows alike instead of spoiling one.
 #include "tools/info_bench.h"
 
 #include <string.h>
@@ -29,16 +30,17 @@
 #include "dispatch/exports.h"
 #include "dispatch/registry.h"
 #include "korvan.h"
+#include "tools/string_inputs.h"
 
 namespace korvan_info {
 namespace {
 
-// Hides a value from the optimiser: it cannot see where a pointer leads.
-template <typename T>
-T opaque(T v) {
-    __asm__ volatile("" : "+r"(v));
-    return v;
-}
+using kxb::Kind;
+using kxb::next_random;
+using kxb::opaque;
+using kxb::Pool;
+using kxb::Runner;
+using kxb::string_runner;
 
 // The call floor: an empty function of the shape of the call it stands
 // beside, reached through a pointer as the export is.
@@ -53,8 +55,6 @@ constexpr auto floor_of(R (*)(A...)) {
 }
 
 // ---------------------------------------------------------------- inputs
-
-enum class Kind { Compare, CompareCase, Search, Span, Cspan, Count, Case, Utf8 };
 
 // What each dispatched string export is timed on, and the C library's
 // function of the same contract, where it has one.  A case conversion takes
@@ -91,150 +91,7 @@ const Shape kShapes[] = {
     {"strcount_UTF8", Kind::Utf8, "characters of one, two and three bytes", nullptr, nullptr, nullptr},
 };
 constexpr size_t kSetSizes[] = {3, 17};
-constexpr size_t kMaxShift = 64;  // strings start at a random offset below this
-
 bool has_sets(Kind k) { return k == Kind::Span || k == Kind::Cspan || k == Kind::Count; }
-
-uint32_t next_random(uint64_t &s) {
-    s ^= s << 13, s ^= s >> 7, s ^= s << 17;
-    return uint32_t(s >> 11);
-}
-
-// The strings of one group at one length and the places they are copied
-// to: up to 16 copies, taken in turn, so that no branch predictor learns
-// one alignment.
-struct Pool {
-    Kind kind;
-    size_t len;
-    std::string a, b;  // the string (haystack, first) and the other (set, needle, second)
-    struct Place {
-        std::unique_ptr<char[]> mem_a, mem_b;
-        char *a = nullptr, *b = nullptr;
-    };
-    std::vector<Place> places;
-
-    Pool(Kind k, size_t n, size_t set_size);
-    void scatter(std::mt19937_64 &rng) {
-        for (auto &p : places) {
-            p.a = p.mem_a.get() + rng() % kMaxShift;
-            p.b = p.mem_b.get() + rng() % kMaxShift;
-            memcpy(p.a, a.c_str(), a.size() + 1);
-            memcpy(p.b, b.c_str(), b.size() + 1);
-        }
-    }
-};
-
-Pool::Pool(Kind k, size_t n, size_t set_size) : kind(k), len(n) {
-    uint64_t s = 0x9E3779B97F4A7C15ull ^ (uint64_t(k) << 40) ^ (uint64_t(set_size) << 32) ^ n;
-    auto letters = [&](const char *from) {
-        const size_t m = strlen(from);
-        a.resize(n);
-        for (auto &c : a) c = from[next_random(s) % m];
-    };
-    static const char kLower[] = "abcdefghijklmnopqrstuvwxyz";
-    static const char kMembers[] = "etaoinshrdlucmfwypvbgkjqxzETAOIN";
-    static const char kStops[] = "0123456789!\"#$%&'()*+,-./:;<=>?@";
-    switch (k) {
-    case Kind::Compare:
-        letters(kLower);
-        b = a;
-        break;
-    case Kind::CompareCase:
-        letters(kLower);
-        b = a;
-        for (auto &c : b) c = char(c - 32);
-        break;
-    case Kind::Search:
-        for (;;) {
-            letters(kLower);
-            b = a.substr(n - 8);
-            if (a.find(b) == n - 8) break;
-        }
-        break;
-    case Kind::Span:
-        b.assign(kMembers, set_size);
-        letters(b.c_str());
-        break;
-    case Kind::Cspan:
-        b.assign(kStops, set_size);
-        letters(kLower);
-        break;
-    case Kind::Count:
-        b.assign(kMembers, set_size);
-        letters("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
-        break;
-    case Kind::Case: letters("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 .,"); break;
-    case Kind::Utf8: {
-        static const char *const chars[] = {"a", "e", " ", "\xC3\xA9", "\xC3\xBC", "\xE2\x82\xAC", "\xE6\x97\xA5"};
-        while (a.size() < n) a += chars[next_random(s) % 7];
-        a.resize(n);
-        while ((a.back() & 0xC0) == 0x80 || (a.back() & 0xC0) == 0xC0) a.back() = 'a';
-        break;
-    }
-    }
-    size_t copies = 16;
-    while (copies > 1 && copies * n > 64 * 1024) copies /= 2;
-    places.resize(copies);
-    for (auto &p : places) {
-        p.mem_a.reset(new char[n + kMaxShift + 64]());
-        p.mem_b.reset(new char[std::max<size_t>(n, 64) + kMaxShift + 64]());
-    }
-}
-
-// n calls over the pool's places; returns a checksum of the results that
-// every correct routine gives (a comparison counts by its sign).
-template <Kind K>
-uint64_t string_loop(const Pool *pool, const void *fn, const void *fn2, uint64_t n) {
-    const Pool::Place *const places = pool->places.data();
-    const size_t mask = pool->places.size() - 1;
-    uint64_t sum = 0;
-    if constexpr (K == Kind::Case) {
-        auto *const f = opaque(reinterpret_cast<kx::CaseFn>(fn));
-        auto *const g = opaque(reinterpret_cast<kx::CaseFn>(fn2));
-        const size_t last = pool->len - 1;
-        for (uint64_t i = 0; i < n; ++i) {
-            char *a = places[i & mask].a;
-            f(a);
-            g(a);
-            sum += uint8_t(a[0]) + uint8_t(a[last]);
-        }
-    } else if constexpr (K == Kind::Utf8) {
-        auto *const f = opaque(reinterpret_cast<kx::Utf8CountFn>(fn));
-        for (uint64_t i = 0; i < n; ++i) sum += f(places[i & mask].a);
-    } else if constexpr (K == Kind::Compare || K == Kind::CompareCase) {
-        auto *const f = opaque(reinterpret_cast<int (*)(const char *, const char *)>(fn));
-        for (uint64_t i = 0; i < n; ++i) {
-            const int c = f(places[i & mask].a, places[i & mask].b);
-            sum += c < 0 ? 1 : c > 0 ? 2 : 3;
-        }
-    } else if constexpr (K == Kind::Search) {
-        auto *const f = opaque(reinterpret_cast<const char *(*)(const char *, const char *)>(fn));
-        for (uint64_t i = 0; i < n; ++i) {
-            const Pool::Place &p = places[i & mask];
-            sum += uint64_t(f(p.a, p.b) - p.a);
-        }
-    } else {
-        auto *const f = opaque(reinterpret_cast<kx::SetScanFn>(fn));
-        for (uint64_t i = 0; i < n; ++i) sum += f(places[i & mask].a, places[i & mask].b);
-    }
-    return sum;
-}
-
-using Runner = std::function<uint64_t(uint64_t)>;
-
-Runner string_runner(const Pool *pool, const void *fn, const void *fn2) {
-    switch (pool->kind) {
-    case Kind::Compare: return [=](uint64_t n) { return string_loop<Kind::Compare>(pool, fn, fn2, n); };
-    case Kind::CompareCase: return [=](uint64_t n) { return string_loop<Kind::CompareCase>(pool, fn, fn2, n); };
-    case Kind::Search: return [=](uint64_t n) { return string_loop<Kind::Search>(pool, fn, fn2, n); };
-    case Kind::Span: return [=](uint64_t n) { return string_loop<Kind::Span>(pool, fn, fn2, n); };
-    case Kind::Cspan: return [=](uint64_t n) { return string_loop<Kind::Cspan>(pool, fn, fn2, n); };
-    case Kind::Count: return [=](uint64_t n) { return string_loop<Kind::Count>(pool, fn, fn2, n); };
-    case Kind::Case: return [=](uint64_t n) { return string_loop<Kind::Case>(pool, fn, fn2, n); };
-    case Kind::Utf8: return [=](uint64_t n) { return string_loop<Kind::Utf8>(pool, fn, fn2, n); };
-    }
-    return nullptr;
-}
 
 // ----------------------------------------------------------------- lists
 
@@ -389,6 +246,7 @@ std::vector<RowCalls> rows_of(const Shape &shape, const ListedExport &e, const L
             RowCalls r{{}, e.runnable[size_t(e.bound)].fn, partner->runnable[p].fn};
             r.row.name = std::string("bound ") + e.runnable[size_t(e.bound)].name + " + " + partner->runnable[p].name;
             r.row.variant = true;
+            r.row.bound = int32_t(p) == partner->bound;
             r.row.calls = {call(e, size_t(e.bound)), call(*partner, p)};
             rows.push_back(r);
         }

@@ -317,11 +317,22 @@ inline void set_sizes(const Env &env, const StringFns &f, Sinks &out) {
     }
 }
 
+// The string cases by part, in their order: a wrong hash is traced to the
+// parts it is wrong in.
+struct StringPart {
+    const char *name;
+    void (*run)(const Env &, const StringFns &, Sinks &);
+};
+inline constexpr StringPart kStringParts[] = {
+    {"random strings", random_strings},
+    {"block ends", block_ends},
+    {"straddles", straddles},
+    {"set sizes", set_sizes},
+};
+inline constexpr unsigned kStringPartCount = sizeof kStringParts / sizeof kStringParts[0];
+
 inline void strings(const Env &env, Sinks &out, const StringFns &f = StringFns()) {
-    random_strings(env, f, out);
-    block_ends(env, f, out);
-    straddles(env, f, out);
-    set_sizes(env, f, out);
+    for (const StringPart &part : kStringParts) part.run(env, f, out);
 }
 
 inline void arithmetic(Sinks &out) {

@@ -28,5 +28,16 @@ int main(int argc, char **argv) {
         std::fprintf(out, "    {0x%016llxull, %uu},  // %s\n", (unsigned long long)sinks.hash[e], sinks.count[e],
                      kxfree::export_name(e));
     std::fprintf(out, "};\n");
+    // The string exports' hashes of each part of the string cases alone.
+    std::fprintf(out, "static const kxfree::Expected kExpectedParts[][%u] = {\n", unsigned(kxfree::kExportCount));
+    for (const kxfree::StringPart &part : kxfree::kStringParts) {
+        kxfree::Sinks alone;
+        part.run(env, kxfree::StringFns(), alone);
+        std::fprintf(out, "    {  // %s\n", part.name);
+        for (unsigned e = 0; e < kxfree::kExportCount; ++e)
+            std::fprintf(out, "        {0x%016llxull, %uu},\n", (unsigned long long)alone.hash[e], alone.count[e]);
+        std::fprintf(out, "    },\n");
+    }
+    std::fprintf(out, "};\n");
     return std::fclose(out) == 0 ? 0 : 1;
 }

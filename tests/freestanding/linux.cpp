@@ -1,6 +1,8 @@
 // The freestanding program as a Linux process, i386 or x86-64: its own
 // _start and system calls, no C library.
-//   freestanding_test [LEVEL]   LEVEL: the level the processor must get
+//   freestanding_test [LEVEL] [--every]
+// LEVEL: the level the processor must get; --every: exit with 77 (a ctest
+// skip) when all is right but some listed variant cannot run here.
 #include "freestanding/platform.h"
 
 namespace {
@@ -47,6 +49,11 @@ __asm__(
     "int $0x80\n");
 #endif
 
+bool same(const char *a, const char *b) {
+    while (*a && *a == *b) ++a, ++b;
+    return *a == *b;
+}
+
 int parse_level(const char *s) {
     if (!s || !*s) return -1;
     int v = 0;
@@ -90,7 +97,17 @@ bool catch_traps() {
 extern "C" [[noreturn]] void kxfree_start(long *stack) {
     const int argc = int(stack[0]);
     char **argv = reinterpret_cast<char **>(stack + 1);
-    const int status = kxfree_main(argc > 1 ? parse_level(argv[1]) : -1);
+    int32_t level = -1;
+    bool every = false;
+    for (int i = 1; i < argc; ++i) {
+        const char *a = argv[i];
+        if (same(a, "--every"))
+            every = true;
+        else
+            level = parse_level(a);
+    }
+    int status = kxfree_main(level);
+    if (status == kxfree_skipped && !every) status = 0;
     for (;;) syscall6(kExit, status, 0, 0);
 }
 

@@ -101,8 +101,9 @@ extern "C" [[noreturn]] void kxmetal_main() {
     put("xcr0 ");
     put_hex(enable_xsave(), 8);
     put("\n");
+    // Whether every variant ran, the test reads from the program's output.
     const int status = kxfree_main(kxboot_level == 0xFFFF ? -1 : int32_t(kxboot_level));
-    put(status ? "exit 1\n" : "exit 0\n");
+    put(status == 0 || status == kxfree_skipped ? "exit 0\n" : "exit 1\n");
     shut_down();
 }
 

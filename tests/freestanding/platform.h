@@ -19,6 +19,9 @@ bool catch_traps();
 
 extern "C" volatile int kxfree_traps;
 
-// The program: checks every export and returns its exit status.  want_level
-// is the level the processor must get, or -1 for any.
+// The program: checks every export and returns 0 when all is right, 1 when
+// something is wrong, and kxfree_skipped when all is right but some variant
+// of the lists needs more than the processor has.  want_level is the level
+// the processor must get, or -1 for any.
+inline constexpr int kxfree_skipped = 77;
 int kxfree_main(int32_t want_level);

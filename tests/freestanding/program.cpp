@@ -28,6 +28,7 @@ struct Expected {
 #include "expected.h"
 
 static_assert(sizeof kExpected / sizeof kExpected[0] == kxfree::kExportCount, "one expected hash per export");
+static_assert(sizeof kExpectedParts / sizeof kExpectedParts[0] == kxfree::kStringPartCount, "one row per part");
 
 namespace {
 
@@ -182,19 +183,39 @@ void processor_exports(int32_t want_level) {
 
 // An export's hash (with a variant of its list in its place, if named)
 // against the one the build machine computed.
-void check_hash(const kxfree::Sinks &sinks, unsigned e, const char *variant) {
+bool check_hash(const kxfree::Sinks &sinks, unsigned e, const char *variant) {
     const bool same = sinks.hash[e] == kExpected[e].hash && sinks.count[e] == kExpected[e].count;
     put(same ? "ok     " : "WRONG  ");
     put(kxfree::export_name(e));
     if (variant) put(" "), put(variant);
     put("\n");
-    if (same) return;
+    if (same) return true;
     ++wrong;
     put("       hash ");
     put_hex(sinks.hash[e], 16);
     put(", built ");
     put_hex(kExpected[e].hash, 16);
     put("\n");
+    return false;
+}
+
+bool is_string_export(unsigned e) {
+#define KXFREE_IS(export_name) \
+    if (e == kxfree::k_##export_name) return true;
+    KXFREE_STRING_EXPORTS(KXFREE_IS)
+#undef KXFREE_IS
+    return false;
+}
+
+// The parts of the string cases that a wrong hash of string export e is
+// wrong in, each run again alone.
+void trace_parts(const kxfree::Env &env, const kxfree::StringFns &fns, unsigned e) {
+    for (unsigned p = 0; p < kxfree::kStringPartCount; ++p) {
+        kxfree::Sinks alone;
+        kxfree::kStringParts[p].run(env, fns, alone);
+        if (alone.hash[e] != kExpectedParts[p][e].hash || alone.count[e] != kExpectedParts[p][e].count)
+            put("       wrong in the part "), put(kxfree::kStringParts[p].name), put("\n");
+    }
 }
 
 // The string export of that name, or -1.
@@ -218,7 +239,7 @@ void use_variant(kxfree::StringFns &fns, int e, const void *address) {
 // Every variant of every string export's list that this processor runs, not
 // only the one its slot binds, on the cases of its export: round r puts the
 // r-th variant of each list in its export's place.
-void variants(const kxfree::Env &env) {
+uint32_t variants(const kxfree::Env &env) {
     const int32_t level = InstructionSet();
     uint32_t ran = 0, skipped = 0;
     for (uint32_t round = 0;; ++round) {
@@ -248,13 +269,17 @@ void variants(const kxfree::Env &env) {
         kxfree::Sinks sinks;
         kxfree::strings(env, sinks, fns);
         for (unsigned e = 0; e < kxfree::kExportCount; ++e)
-            if (used[e]) check_hash(sinks, e, used[e]->variant_name(round)), ++ran;
+            if (used[e]) {
+                if (!check_hash(sinks, e, used[e]->variant_name(round))) trace_parts(env, fns, e);
+                ++ran;
+            }
     }
     put("variants: ");
     put_dec(ran);
     put(" ran, ");
     put_dec(skipped);
     put(" skipped\n");
+    return skipped;
 }
 
 }  // namespace
@@ -277,8 +302,9 @@ int kxfree_main(int32_t want_level) {
     }
     kxfree::Sinks sinks;
     kxfree::run(env, sinks);
-    for (unsigned e = 0; e < kxfree::kExportCount; ++e) check_hash(sinks, e, nullptr);
-    variants(env);
+    for (unsigned e = 0; e < kxfree::kExportCount; ++e)
+        if (!check_hash(sinks, e, nullptr) && is_string_export(e)) trace_parts(env, kxfree::StringFns(), e);
+    const uint32_t skipped = variants(env);
     put(wrong ? "freestanding: some exports WRONG\n" : "freestanding: every export right\n");
-    return wrong ? 1 : 0;
+    return wrong ? 1 : skipped ? kxfree_skipped : 0;
 }
