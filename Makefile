@@ -27,9 +27,12 @@
 # make format   lays out every C and C++ file as .clang-format says
 #               (tools/check-format.sh without --fix only reports)
 # make windows  builds build/win64/korvan64.dll and build/win32/korvan32.dll
-#               with their import libraries (korvan64.dll.a, korvan32.dll.a)
-#               and .def files, with mingw-w64; make test also runs their
-#               tests under Wine, in the prefix build/wine
+#               with their import libraries for MinGW (korvan64.dll.a,
+#               korvan32.dll.a) and MSVC (korvan64.lib, korvan32.lib), .def
+#               files and korvan-info.exe, with mingw-w64 and llvm-dlltool;
+#               make test also runs their tests under Wine, in the prefix
+#               build/wine
+# make windows-package  writes build/korvan-<version>-windows.zip of both
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 BUILD ?= build
@@ -40,7 +43,7 @@ DESTDIR ?=
 FUZZ_SECONDS ?= 60
 
 .PHONY: all build configure lib64 test install uninstall package deps deps64 test-deps bench clean asan \
-  asan32 tsan fuzz-build fuzz format windows windows-deps windows-tests check-flags
+  asan32 tsan fuzz-build fuzz format windows windows-deps windows-tests windows-package check-flags
 
 all: build
 	$(BUILD)/64/tools/korvan-info
@@ -127,17 +130,25 @@ fuzz-build: deps test-deps
 # Both Windows trees share one Wine prefix (about 1.3 GB once made); their
 # digests are compared with the Linux trees' (make build).
 # make windows builds the DLLs only; the tests are configured for make test.
-WINDOWS_CMAKE = -DKORVAN_WINEPREFIX=$(CURDIR)/build/wine -DKORVAN_TESTS=$(KORVAN_TESTS)
+WINDOWS_CMAKE = -DKORVAN_WINEPREFIX=$(CURDIR)/build/wine -DKORVAN_TESTS=$(KORVAN_TESTS) \
+  -DKORVAN_WINDOWS_PACKAGE=$(CURDIR)/$(WINDOWS_PACKAGE)
 windows: deps windows-deps
-	cmake -S . -B build/win64 -DCMAKE_TOOLCHAIN_FILE=cmake/x86_64-w64-mingw32.cmake $(WINDOWS_CMAKE) \
+	cmake -S . -B build/win64 -DCMAKE_TOOLCHAIN_FILE=cmake/x86_64-w64-mingw32.cmake --no-warn-unused-cli $(WINDOWS_CMAKE) \
 	  -DKORVAN_LINUX_DIGEST=$(CURDIR)/build/64/tests/sweep/korvan_digest $(CMAKE_FLAGS) >/dev/null
-	cmake -S . -B build/win32 -DCMAKE_TOOLCHAIN_FILE=cmake/i686-w64-mingw32.cmake $(WINDOWS_CMAKE) \
+	cmake -S . -B build/win32 -DCMAKE_TOOLCHAIN_FILE=cmake/i686-w64-mingw32.cmake --no-warn-unused-cli $(WINDOWS_CMAKE) \
 	  -DKORVAN_LINUX_DIGEST=$(CURDIR)/build/32/tests/sweep/korvan_digest $(CMAKE_FLAGS) >/dev/null
-	cmake --build build/win64 -j $(JOBS) --target korvan64
-	cmake --build build/win32 -j $(JOBS) --target korvan32
+	cmake --build build/win64 -j $(JOBS) --target korvan64 korvan-info
+	cmake --build build/win32 -j $(JOBS) --target korvan32 korvan-info
+
+# The zip for Windows users: both DLLs, their MSVC and MinGW import
+# libraries, korvan-info, the headers, LICENSE and a README.
+VERSION := $(shell awk '/^project.korvan VERSION/ { print $$3 }' CMakeLists.txt)
+WINDOWS_PACKAGE = build/korvan-$(VERSION)-windows.zip
+windows-package: windows
+	tools/windows-package.sh $(VERSION) build/win64 build/win32 $(WINDOWS_PACKAGE)
 
 windows-tests: KORVAN_TESTS = ON
-windows-tests: test-deps windows
+windows-tests: test-deps windows-package
 	cmake --build build/win64 -j $(JOBS)
 	cmake --build build/win32 -j $(JOBS)
 

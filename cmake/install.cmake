@@ -26,8 +26,10 @@ install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md
 
 # For users' own valgrind runs: the SSE4.2 variants' block reads past a
 # terminator, and nothing else.
-install(FILES ${PROJECT_SOURCE_DIR}/tests/valgrind.supp
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/korvan RENAME korvan.supp)
+if(NOT WIN32)
+  install(FILES ${PROJECT_SOURCE_DIR}/tests/valgrind.supp
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/korvan RENAME korvan.supp)
+endif()
 
 set(_korvan_install_targets ${KORVAN_LIB})
 if(TARGET ${KORVAN_LIB}_static)
@@ -39,8 +41,8 @@ install(TARGETS ${_korvan_install_targets} EXPORT ${KORVAN_LIB}Targets
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 if(WIN32)
-  # The export list beside the import library, for MSVC's lib /def.
-  install(FILES ${KORVAN_DEF} DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  # The export list and MSVC's import library beside MinGW's.
+  install(FILES ${KORVAN_DEF} ${KORVAN_MSVC_LIB} DESTINATION ${CMAKE_INSTALL_LIBDIR})
 endif()
 
 # korvan-info links the library's code statically, so it needs no library

@@ -12,8 +12,9 @@
 #                          valgrind, clang with its sanitizer and fuzzer
 #                          runtimes, pkg-config, python3 and its jsonschema,
 #                          Wine, Bochs
-#   ensure-deps.sh windows what make windows adds: mingw-w64 (make test also
-#                          needs the test kind, Wine among it)
+#   ensure-deps.sh windows what make windows adds: mingw-w64, llvm-dlltool,
+#                          zip, and clang-cl and lld-link for the zip's test
+#                          (make test also needs the test kind, Wine among it)
 #   ensure-deps.sh bench   what make bench adds: libdivide, binutils,
 #                          matplotlib and the C library's symbols
 set -euo pipefail
@@ -46,7 +47,11 @@ case $kind in
   windows)
     # make windows: mingw-w64, its posix thread model (the tests' std::thread).
     packages=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix)
-    probes=(x86_64-w64-mingw32-g++-posix i686-w64-mingw32-g++-posix) ;;
+    probes=(x86_64-w64-mingw32-g++-posix i686-w64-mingw32-g++-posix)
+    # MSVC's import libraries (llvm-dlltool) and the zip; the zip's test
+    # builds as MSVC does, with clang-cl and lld-link.
+    packages+=(llvm lld clang zip unzip)
+    probes+=(llvm-dlltool lld-link clang zip unzip) ;;
   bench)
     # libdivide and std::mt19937 are peers; objdump checks that each peer
     # holds the code it claims; the C library's symbols (of both word sizes,
