@@ -11,7 +11,8 @@
 # make install  builds both and installs them below PREFIX (default /usr/local),
 #               staged below DESTDIR when that is set: korvan.h, korvan.hpp,
 #               lib/libkorvan64.{so*,a}, lib32/libkorvan32.{so*,a}, bin/korvan-info{,32},
-#               the pkg-config files, the CMake package (share/cmake/korvan)
+#               the pkg-config files, the CMake package (share/cmake/korvan),
+#               the manual pages korvan-info(1), korvan-info32(1), korvan(3)
 #               and share/doc/korvan/{LICENSE,CHANGELOG.md};
 #               LIBDIR64 and LIBDIR32 (default lib, lib32) name the library
 #               directories below PREFIX, one per tree

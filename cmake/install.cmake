@@ -11,6 +11,7 @@
 #   bin/korvan-info, bin/korvan-info32     what each build sees on this processor
 #   share/cmake/korvan/                    one CMake package for both builds
 #   share/doc/korvan/LICENSE, CHANGELOG.md
+#   share/man/man1/korvan-info.1, korvan-info32.1, share/man/man3/korvan.3
 #
 # The CMake package lives below share/ because it is not of one architecture:
 # korvanConfig.cmake includes whichever of korvan64Targets.cmake and
@@ -29,6 +30,18 @@ install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md
 if(NOT WIN32)
   install(FILES ${PROJECT_SOURCE_DIR}/tests/valgrind.supp
           DESTINATION ${CMAKE_INSTALL_DATADIR}/korvan RENAME korvan.supp)
+endif()
+
+# The manual pages: korvan(3) from both trees, as the headers; each tree's
+# korvan-info its page, korvan-info32(1) the 64-bit one's by a .so request.
+if(NOT WIN32)
+  install(FILES ${PROJECT_SOURCE_DIR}/docs/man/korvan.3 DESTINATION ${CMAKE_INSTALL_MANDIR}/man3)
+  if(KORVAN_BITS EQUAL 32)
+    file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/korvan-info32.1 CONTENT ".so man1/korvan-info.1\n")
+    install(FILES ${PROJECT_BINARY_DIR}/korvan-info32.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  else()
+    install(FILES ${PROJECT_SOURCE_DIR}/docs/man/korvan-info.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  endif()
 endif()
 
 set(_korvan_install_targets ${KORVAN_LIB})

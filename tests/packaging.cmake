@@ -54,6 +54,10 @@ if(KORVAN_BITS EQUAL 64)
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/install/subproject_test.sh ${PROJECT_SOURCE_DIR}
             ${CMAKE_C_COMPILER} ${CMAKE_CXX_COMPILER} ${CMAKE_COMMAND})
   set_tests_properties(subproject PROPERTIES TIMEOUT 600)
+  # The manual pages.
+  add_test(NAME man_pages COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/install/check_man.sh ${PROJECT_SOURCE_DIR}
+           ${PROJECT_VERSION} $<TARGET_FILE:korvan-info>)
+  set_tests_properties(man_pages PROPERTIES SKIP_RETURN_CODE 77)
   # The trees as make configures them: no warnings, a library directory each.
   add_test(NAME configure COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/install/configure_test.sh ${PROJECT_SOURCE_DIR}
            ${CMAKE_MAKE_PROGRAM})

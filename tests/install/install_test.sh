@@ -25,7 +25,7 @@ cache() { sed -n "s/^$2:[A-Z]*=//p" "$1/CMakeCache.txt"; }
 
 builds=() bits_of=() libdir_of=() pcdir_of=()
 expected_files=(include/korvan.h include/korvan.hpp share/korvan/korvan.supp
-                share/doc/korvan/LICENSE share/doc/korvan/CHANGELOG.md)
+                share/doc/korvan/LICENSE share/doc/korvan/CHANGELOG.md share/man/man3/korvan.3)
 for tree in "$@"; do
   [ -f "$tree/CMakeCache.txt" ] || fail "$tree is not a configured build tree"
   bits=$(cache "$tree" KORVAN_BITS) libdir=$(cache "$tree" CMAKE_INSTALL_LIBDIR)
@@ -35,7 +35,7 @@ for tree in "$@"; do
   quiet "$cmake" --install "$tree" --prefix "$prefix"
   builds+=("$name") bits_of+=("$bits") libdir_of+=("$libdir") pcdir_of+=("$pcdir")
   info=bin/korvan-info; [ "$bits" = 32 ] && info=bin/korvan-info32
-  expected_files+=("$info" "$pcdir/$name.pc" "$libdir/lib$name.a"
+  expected_files+=("$info" "share/man/man1/${info#bin/}.1" "$pcdir/$name.pc" "$libdir/lib$name.a"
                    "$libdir/lib$name.so" "$libdir/lib$name.so.$major" "$libdir/lib$name.so.$version"
                    "$cmakedir/${name}Targets.cmake" "$cmakedir/${name}Targets-release.cmake"
                    "$cmakedir/korvanConfig.cmake" "$cmakedir/korvanConfigVersion.cmake"
@@ -134,6 +134,15 @@ if [[ " ${builds[*]} " == *" korvan32 "* ]]; then
     fail "linking korvan::korvan32 into a 64-bit project was not refused: $(cat "$work/wrong.log")"
   echo "find_package(korvan): korvan::korvan32 in a 64-bit project refused at configure time"
 fi
+
+# The manual pages, as man finds them below the prefix.
+for page in 1:korvan-info 1:korvan-info32 3:korvan; do
+  sect=${page%:*} name=${page#*:}
+  [ -e "$prefix/share/man/man$sect/$name.$sect" ] || continue
+  out=$(MANPATH=$prefix/share/man MANWIDTH=80 man "$sect" "$name" 2>&1) || fail "man $sect $name: $out"
+  grep -q "^NAME" <<<"$out" && grep -qE "(^| )$name[ ,]" <<<"$out" || fail "man $sect $name shows: $out"
+done
+echo "man korvan-info, man korvan-info32 and man 3 korvan show their pages"
 
 quiet "$cmake" -S "$here/package_probe" -B "$work/probe" -DCMAKE_PREFIX_PATH="$prefix" \
   "-DKORVAN_PROBE_BUILDS=$(IFS=';'; echo "${builds[*]}")" -DKORVAN_PROBE_VERSION="$version" \
