@@ -17,8 +17,9 @@
 #               LIBDIR64 and LIBDIR32 (default lib, lib32) name the library
 #               directories below PREFIX, one per tree
 # make uninstall  removes what make install put below the same PREFIX and DESTDIR
-# make package  writes the Debian package build/korvan_<version>_amd64.deb of
-#               both builds, from the trees build/package/{64,32}
+# make package  writes the Debian packages build/libkorvan64-1_<version>_amd64.deb,
+#               lib32korvan32-1_..., libkorvan-dev_..., korvan-tools_... from
+#               the trees build/package/{64,32}
 # make bench    builds both in build/bench/{64,32} with the benchmarks and runs
 #               them against the C library, libdivide, std::mt19937 and plain
 #               loops (about a minute and a half once built): prints the table,
@@ -179,17 +180,17 @@ format:
 uninstall: build
 	DESTDIR="$(DESTDIR)" tools/uninstall.sh cmake "$(PREFIX)" $(BUILD)/64 $(BUILD)/32
 
-# Trees of their own for /usr, the libraries in Debian's multiarch directories.
+# Trees of their own for /usr: korvan64 in Debian's multiarch directory,
+# korvan32 in the biarch one (/usr/lib32), as Debian's lib32 packages; the
+# packages are written by tools/make-debs.sh.
 package: deps
 	cmake -S . -B build/package/64 -DKORVAN_BITS=64 -DKORVAN_TESTS=OFF -DCMAKE_INSTALL_PREFIX=/usr \
-	  -DCMAKE_INSTALL_LIBDIR=lib/x86_64-linux-gnu -DKORVAN_PACKAGE_BUILD32_DIR=$(CURDIR)/build/package/32 \
-	  $(CMAKE_FLAGS) >/dev/null
-	cmake -S . -B build/package/32 -DCMAKE_TOOLCHAIN_FILE=cmake/i686-linux.cmake -DKORVAN_TESTS=OFF \
-	  -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_LIBDIR=lib/i386-linux-gnu $(CMAKE_FLAGS) >/dev/null
+	  -DCMAKE_INSTALL_LIBDIR=lib/x86_64-linux-gnu $(CMAKE_FLAGS) >/dev/null
+	cmake -S . -B build/package/32 -DCMAKE_TOOLCHAIN_FILE=cmake/i686-linux.cmake --no-warn-unused-cli \
+	  -DKORVAN_TESTS=OFF -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_LIBDIR=lib32 $(CMAKE_FLAGS) >/dev/null
 	cmake --build build/package/64 -j $(JOBS)
 	cmake --build build/package/32 -j $(JOBS)
-	cd build/package/64 && cpack -B $(CURDIR)/build
-	@rm -rf build/_CPack_Packages
+	tools/make-debs.sh $(VERSION) build/package/64 build/package/32 build
 
 clean:
 	rm -rf build

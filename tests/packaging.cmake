@@ -69,6 +69,9 @@ if(KORVAN_BITS EQUAL 64)
     add_test(NAME package
       COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/install/package_test.sh ${PROJECT_SOURCE_DIR}
               ${PROJECT_VERSION} ${CMAKE_C_COMPILER} ${CMAKE_CXX_COMPILER} ${CMAKE_COMMAND}
-              ${KORVAN_PACKAGE_DIR}/korvan_${PROJECT_VERSION}_amd64.deb)
+              ${KORVAN_PACKAGE_DIR})
+    add_test(NAME package_lintian
+      COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/install/lintian_test.sh ${PROJECT_VERSION} ${KORVAN_PACKAGE_DIR})
+    set_tests_properties(package_lintian PROPERTIES SKIP_RETURN_CODE 77)
   endif()
 endif()

@@ -32,6 +32,9 @@ case $kind in
     packages=(qemu-user libgtest-dev googletest pkgconf python3 valgrind clang libclang-rt-dev clang-format)
     probes=(qemu-x86_64 /usr/include/gtest/gtest.h /usr/src/googletest pkg-config python3
             valgrind clang fuzzer clang-format)
+    # The Debian packages' check, and the manual pages shown by man.
+    packages+=(lintian man-db groff-base)
+    probes+=(lintian man groff)
     # The Windows DLLs' tests run under Wine; wine32 is of the i386
     # architecture (dpkg --add-architecture i386 first).
     packages+=(wine wine64 wine32:i386)
