@@ -8,6 +8,9 @@
 #               processors, under AddressSanitizer + UndefinedBehaviorSanitizer
 #               (both builds) and ThreadSanitizer, and each fuzz target briefly
 #               over its corpus
+# make check    the quick tier: builds and runs, natively, the unit suites
+#               and the first-call tests of both builds (about a minute on
+#               2 cores after a change to one kernel); make test is the full run
 # make install  builds both and installs them below PREFIX (default /usr/local),
 #               staged below DESTDIR when that is set: korvan.h, korvan.hpp,
 #               lib/libkorvan64.{so*,a}, lib32/libkorvan32.{so*,a}, bin/korvan-info{,32},
@@ -44,8 +47,8 @@ PREFIX ?= /usr/local
 DESTDIR ?=
 FUZZ_SECONDS ?= 60
 
-.PHONY: all build configure lib64 test install uninstall package deps deps64 test-deps bench clean asan \
-  asan32 tsan fuzz-build fuzz format windows windows-deps windows-tests windows-package check-flags
+.PHONY: all build configure lib64 check test install uninstall package deps deps64 test-deps bench clean \
+  asan asan32 tsan fuzz-build fuzz format windows windows-deps windows-tests windows-package check-flags
 
 all: build
 	$(BUILD)/64/tools/korvan-info
@@ -94,6 +97,16 @@ lib64: deps64 check-flags
 	$(CONFIGURE64)
 	cmake --build $(BUILD)/64 -j $(JOBS)
 	$(BUILD)/64/tools/korvan-info
+
+# The quick tier, in the trees make test uses: only the two unit suites and
+# the first-call tests are built and run, natively.
+CHECK_TARGETS = korvan_tests first_call_test
+check: KORVAN_TESTS = ON
+check: test-deps configure
+	cmake --build $(BUILD)/64 -j $(JOBS) --target $(CHECK_TARGETS)
+	cmake --build $(BUILD)/32 -j $(JOBS) --target $(CHECK_TARGETS)
+	cd $(BUILD)/64 && ctest -j $(JOBS) -R '^(unit|first_call)$$' --output-on-failure
+	cd $(BUILD)/32 && ctest -j $(JOBS) -R '^(unit|first_call)$$' --output-on-failure
 
 # Its own build trees, so make and make test never need the benchmark packages.
 bench:

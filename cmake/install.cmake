@@ -25,8 +25,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/include/korvan.h ${PROJECT_SOURCE_DIR}/inclu
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-# For users' own valgrind runs: the SSE4.2 variants' block reads past a
-# terminator, and nothing else.
+# For users' own valgrind runs: the block-reading variants' reads past a
+# terminator (every vector variant's), and nothing else.
 if(NOT WIN32)
   install(FILES ${PROJECT_SOURCE_DIR}/tests/valgrind.supp
           DESTINATION ${CMAKE_INSTALL_DATADIR}/korvan RENAME korvan.supp)

@@ -1,7 +1,7 @@
 # libkorvan64.a / libkorvan32.a: the shared library's code as one object in
 # an archive, for programs that want no run-time dependency.  The objects and
 # the library's own memset/memcpy/memmove/memcmp are linked into one
-# relocatable object, and every global symbol but the 38 exports is then made
+# relocatable object, and every global symbol but the exports is then made
 # local: a program linking the archive sees the exports and
 # nothing else, so no internal name can clash with one of its own, and the
 # archive needs no C library.
@@ -17,15 +17,11 @@ target_compile_options(korvan_objects PRIVATE $<$<CXX_COMPILER_ID:GNU>:-fno-gnu-
 add_library(korvan_freestanding OBJECT ${PROJECT_SOURCE_DIR}/dispatch/freestanding.cpp)
 target_compile_options(korvan_freestanding PRIVATE ${KORVAN_CODE_FLAGS})
 
-# The exports, from the version script: every other global symbol is made
+# The exports (cmake/exports.cmake): every other global symbol is made
 # local, the hidden ones and those the compiler leaves global whatever the
 # visibility (memset and its kin, the "unique" symbols of inline variables).
-file(READ ${PROJECT_SOURCE_DIR}/cmake/korvan.map _korvan_map)
-string(REGEX MATCH "global:([^}]*)local:" _korvan_map "${_korvan_map}")
-string(REGEX MATCHALL "[A-Za-z_][A-Za-z0-9_]*" _korvan_exports "${CMAKE_MATCH_1}")
-string(REPLACE ";" "\n" _korvan_exports_text "${_korvan_exports}")
+string(REPLACE ";" "\n" _korvan_exports_text "${KORVAN_EXPORTS}")
 file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/${KORVAN_LIB}_exports.txt CONTENT "${_korvan_exports_text}\n")
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/korvan.map)
 
 # The section groups (COMDAT) go too: a group is merged by its name with any
 # of the same name in the program, and the program's copy of, say,

@@ -7,25 +7,16 @@
 #   korvanNN.dll.a    the import library for MinGW (-lkorvanNN)
 #   korvanNN.lib      the import library for MSVC's link (and lld-link), made
 #                     from the .def by llvm-dlltool
-#   korvanNN.def      the 38 exports, undecorated, from cmake/korvan.map
+#   korvanNN.def      the exports, undecorated, from the list of exports
 #
 # The executables go beside the DLL, where the Windows loader looks first.
 
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
-# The export list is the Linux version script's global names, one a line.
-file(READ ${PROJECT_SOURCE_DIR}/cmake/korvan.map _korvan_map)
-string(REGEX REPLACE ".*global:(.*)local:.*" "\\1" _korvan_names "${_korvan_map}")
-string(REGEX REPLACE "[ \t\r\n]+" "" _korvan_names "${_korvan_names}")
-string(REGEX REPLACE ";$" "" _korvan_names "${_korvan_names}")
-list(LENGTH _korvan_names _korvan_count)
-if(NOT _korvan_count EQUAL 38)
-  message(FATAL_ERROR "cmake/korvan.map names ${_korvan_count} functions, not 38")
-endif()
-list(JOIN _korvan_names "\n    " _korvan_exports)
+# The .def lists the exports of cmake/exports.cmake, one a line.
+list(JOIN KORVAN_EXPORTS "\n    " _korvan_exports)
 set(KORVAN_DEF ${CMAKE_BINARY_DIR}/${KORVAN_LIB}.def)
 file(CONFIGURE OUTPUT ${KORVAN_DEF} CONTENT "LIBRARY ${KORVAN_LIB}.dll\nEXPORTS\n    ${_korvan_exports}\n")
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/korvan.map)
 
 # The loader calls DllMain directly: in 32-bit it is stdcall, _DllMain@12.
 if(KORVAN_BITS EQUAL 32)

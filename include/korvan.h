@@ -17,7 +17,7 @@
  * operating system's emulation.
  *
  * On Windows the libraries are korvan64.dll and korvan32.dll, which export
- * the same 38 names undecorated (korvan32's are cdecl, as everywhere) and
+ * the same names undecorated (korvan32's are cdecl, as everywhere) and
  * import nothing; link with their import libraries (MinGW: -lkorvan64,
  * -lkorvan32; MSVC: a .lib made from the .def).  There KORVAN_API declares
  * every function __declspec(dllimport).  A fault named below as a signal is
@@ -145,11 +145,8 @@ KORVAN_API char *Kx_strstr(const char *haystack, const char *needle);
 
 /* The set is a zero-terminated string of any length whose bytes are the
  * members; order and repeats do not matter, the empty string is the empty
- * set and the zero byte is never a member.  Long strings cost about the same
- * per byte whatever the set: from level 10 a set of up to 15 bytes is
- * compared with each 16-byte block, and a longer one with the first 80
- * bytes, after which it is turned into two 16-byte tables, once per call;
- * from level 13 a short set too, after the first 512 bytes. */
+ * set and the zero byte is never a member.  From level 10 on, long strings
+ * cost about the same per byte whatever the size of the set. */
 
 /* Length of the leading run of str made of bytes in set. */
 KORVAN_API size_t Kx_strspn(const char *str, const char *set);

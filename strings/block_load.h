@@ -264,9 +264,9 @@ struct Block64 {
     __attribute__((target(KX_TARGET_AVX512), always_inline)) static Vec bit_xor(Vec a, Vec b) {
         return _mm512_xor_si512(a, b);
     }
-    __attribute__((target(KX_TARGET_AVX512), always_inline)) static Vec and_not(Vec a, Vec b) {
-        return _mm512_andnot_si512(a, b);
-    }
+    // As an operator: GCC 12's intrinsic reads an undefined vector, which
+    // its own uninitialised-use warning finds.
+    __attribute__((target(KX_TARGET_AVX512), always_inline)) static Vec and_not(Vec a, Vec b) { return ~a & b; }
     __attribute__((target(KX_TARGET_AVX512), always_inline)) static Mask bits(Vec v) { return _mm512_movepi8_mask(v); }
     __attribute__((target(KX_TARGET_AVX512), always_inline)) static Mask has_bit(Vec v, Vec bit) {
         return _mm512_test_epi8_mask(v, bit);
@@ -281,13 +281,14 @@ struct Block64 {
         return _mm512_test_epi64_mask(v, v) == 0;
     }
     __attribute__((target(KX_TARGET_AVX512), always_inline)) static bool within(Vec mask, Vec v) {
-        return none(_mm512_andnot_si512(mask, v));
+        return none(and_not(mask, v));
     }
     __attribute__((target(KX_TARGET_AVX512), always_inline)) static Vec high_nibbles(Vec v) {
         return _mm512_and_si512(_mm512_srli_epi16(v, 4), _mm512_set1_epi8(15));
     }
+    // The zero-masked form: GCC 12's plain one reads an undefined vector too.
     __attribute__((target(KX_TARGET_AVX512), always_inline)) static Vec lanes(__m128i x) {
-        return _mm512_broadcast_i32x4(x);
+        return _mm512_maskz_broadcast_i32x4(0xFFFF, x);
     }
     __attribute__((target(KX_TARGET_AVX512), always_inline)) static Vec shuffle(Vec table, Vec index) {
         return _mm512_shuffle_epi8(table, index);

@@ -10,15 +10,9 @@ namespace kx {
 namespace {
 
 // Both conversions: the letters from first to first + 25 get their case bit
-// flipped.  x + (0x80 - first) puts those letters at the 26 lowest signed
-// byte values, below every other byte, so one signed compare finds them.
+// flipped.
 __attribute__((always_inline)) inline void flip_case(char *str, char first) {
-    const __m256i shift = _mm256_set1_epi8(char(0x80 - first));
-    const __m256i limit = _mm256_set1_epi8(char(-128 + 26));
-    avx2::flip_case_blocks<CaseStores32>(str, _mm256_set1_epi8(0x20), [&](__m256i block, bool &ends) {
-        ends = avx2::Block::zeros(block) != 0;
-        return _mm256_cmpgt_epi8(limit, _mm256_add_epi8(block, shift));
-    });
+    avx2::flip_case_blocks<CaseStores32>(str, avx2::LetterRange(first));
 }
 
 }  // namespace

@@ -17,29 +17,87 @@
 // nothing at or after the terminator; it is not written at all when nothing
 // in it before the terminator changes.
 
-// letters(block, ends): 0xFF at each byte whose case bit is flipped, ends
-// set when the block holds a zero byte.  Bytes at and after the terminator
-// may be marked: they are never stored.  Stores: store(p, v), a whole
-// block, and store_last(p, v, m).
-template <typename Stores, typename Letters>
-__attribute__((always_inline)) inline void flip_case_blocks(char *str, Vec case_bit, Letters letters) {
-    Vec cur, marked;
-    decltype(Block::zeros(cur)) z;
+// What convert returns: the converted block and the bytes it flipped.
+struct ConvertedBytes {
+    Vec block, flipped;  // flipped: 0xFF at each
+};
+struct ConvertedBits {
+    Vec block;
+    Mask flipped;  // one bit per byte
+};
+
+// The conversion that flips the case bit of the letters from first to
+// first + 25: x + (0x80 - first) puts those letters at the 26 lowest signed
+// byte values, below every other byte, so one signed compare finds them.
+struct LetterRange {
+    Vec shift, limit, case_bit;
+    explicit LetterRange(char first)
+        : shift(Block::splat(char(0x80 - first))), limit(Block::splat(char(-128 + 26))), case_bit(Block::splat(0x20)) {}
+    __attribute__((always_inline)) ConvertedBytes operator()(Vec v, bool &ends) const {
+        ends = Block::zeros(v) != 0;
+        const Vec letters = Block::less(Block::add(v, shift), limit);
+        return {Block::bit_xor(v, Block::bit_and(letters, case_bit)), letters};
+    }
+};
+
+// The stores of the terminator's block at p: up to its last changed byte,
+// or none.
+template <typename Stores, typename Converted>
+__attribute__((always_inline)) inline void flip_case_end(char *p, const Converted &last, Mask z) {
+    Mask m;
+    if constexpr (std::is_same_v<Converted, ConvertedBits>)
+        m = last.flipped;
+    else
+        m = Block::bits(last.flipped);
+    m &= below_lowest(z);
+    if (m != 0) Stores::store_last(p, last.block, m);
+}
+
+// convert(block, ends): the block with its letters' case bits flipped and
+// the bytes it flipped, as a byte mask (0xFF at each) or as a Mask of bits;
+// ends set when the block holds a zero byte.  Bytes at and after the
+// terminator may be flipped: they are never stored.  Stores: store(p, v), a
+// whole block, and store_last(p, v, m).
+template <typename Stores, typename Convert>
+__attribute__((always_inline)) inline void flip_case_blocks(char *str, Convert convert) {
+    bool ends;
+    decltype(convert(Vec(), ends)) last;
+    Mask z;
     char *p;
     scan_blocks(
         str, [&](size_t k, auto read) __attribute__((always_inline)) {
             const Vec block = read(str + k);
-            bool ends;
-            marked = letters(block, ends);
-            cur = Block::bit_xor(block, Block::bit_and(marked, case_bit));
+            const auto converted = convert(block, ends);
             if (ends) [[unlikely]] {
+                last = converted;
                 z = Block::zeros(block);
                 p = str + k;
                 return true;
             }
-            Stores::store(str + k, cur);
+            Stores::store(str + k, converted.block);
             return false;
         });
-    const auto m = Block::bits(marked) & ((z & (0 - z)) - 1);
-    if (m != 0) Stores::store_last(p, cur, m);
+    flip_case_end<Stores>(p, last, z);
+}
+
+// The first four blocks alone, where they lie clear of the end of str's
+// page, for a kernel of wider blocks that goes on after them: null when the
+// string ends in them, else where the wider kernel goes on (str itself
+// where they do not lie clear).
+template <typename Stores, typename Convert>
+__attribute__((always_inline)) inline char *flip_case_lead(char *str, Convert convert) {
+    if (!first_plain(str)) [[unlikely]]
+        return str;
+#pragma GCC unroll 4
+    for (unsigned k = 0; k < 4 * kWidth; k += kWidth) {
+        const Vec block = Block::loadu(str + k);
+        bool ends;
+        const auto converted = convert(block, ends);
+        if (ends) {
+            flip_case_end<Stores>(str + k, converted, Block::zeros(block));
+            return nullptr;
+        }
+        Stores::store(str + k, converted.block);
+    }
+    return str + 4 * kWidth;
 }

@@ -11,6 +11,8 @@
 #include <immintrin.h>
 #include <stdint.h>
 
+#include "dispatch/target.h"
+
 namespace kx {
 
 // Stores the first bytes of changed at p, in pieces of 8, 4, 2 and 1 bytes,
@@ -67,5 +69,18 @@ struct CaseStores32 {
         store_changed_head(p, rest, m);
     }
 };
+
+// AVX-512: one store under the mask of the changed bytes.  Only korvan64
+// has AVX-512 variants.
+#if defined(__x86_64__)
+struct CaseStores64 {
+    __attribute__((target(KX_TARGET_AVX512), always_inline)) static void store(char *p, __m512i v) {
+        _mm512_storeu_si512(p, v);
+    }
+    __attribute__((target(KX_TARGET_AVX512), always_inline)) static void store_last(char *p, __m512i v, uint64_t m) {
+        _mm512_mask_storeu_epi8(p, m, v);
+    }
+};
+#endif
 
 }  // namespace kx

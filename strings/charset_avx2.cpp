@@ -16,9 +16,6 @@ namespace kx {
 
 namespace {
 
-// The scan by tables from p on, out of line: a string that the comparing
-// settles then enters and leaves the variant without the frame the 32-byte
-// registers need.
 template <SetScan Use>
 KX_BLOCK_READS __attribute__((noinline)) size_t scan_rest_by_rows_avx2(const char *p, const char *set, size_t so_far) {
     return avx2::scan_by_rows<Use>(p, set, so_far);
@@ -34,17 +31,7 @@ KX_BLOCK_READS __attribute__((noinline)) size_t scan_rest_by_rows_avx2(const cha
 // 0x80 up, 150 ns for all 255).
 template <SetScan Use>
 __attribute__((always_inline)) inline size_t scan_set(const char *str, const char *set) {
-    using namespace avx2;
-    constexpr size_t kShortSetCompared = 512 - 16;
-    const auto long_set = [=](__m128i first) __attribute__((always_inline)) {
-        size_t result;
-        if (compare_blocks<Use, kComparedBlocks>(str, set, first, result)) return result;
-        return scan_rest_by_rows_avx2<Use>(str + 16 * kComparedBlocks, set, result);
-    };
-    const auto beyond = [=](const char *p, size_t so_far) __attribute__((always_inline)) {
-        return scan_rest_by_rows_avx2<Use>(p, set, so_far);
-    };
-    return scan_set_by_compare<Use, kShortSetCompared>(str, set, long_set, beyond);
+    return avx2::scan_set_then_rows<Use, 512 - 16>(str, set, scan_rest_by_rows_avx2<Use>);
 }
 
 }  // namespace

@@ -234,7 +234,11 @@ __attribute__((always_inline)) inline size_t scan_rows(const char *str, const Ni
         scan_blocks(
             str,
             [&](size_t k, auto read) __attribute__((always_inline)) {
-                const Mask members = t.template members<R>(read(str + k));
+                Vec b = read(str + k);
+                // One read of the block: GCC would fold the read into each
+                // of its uses, and a read across two cache lines costs twice.
+                __asm__("" : "+v"(b));
+                const Mask members = t.template members<R>(b);
                 const Mask stop = Use == SetScan::span ? members ^ Block::kAll : members;
                 if (stop == 0) return false;
                 result = count + k + lowest(stop);
@@ -244,7 +248,9 @@ __attribute__((always_inline)) inline size_t scan_rows(const char *str, const Ni
                 if constexpr (Block::kMaskRegisters) {
                     // Masks combine in mask registers as cheaply as vectors.
                     const auto bits = [&](size_t at) __attribute__((always_inline)) {
-                        return t.template members<R>(read(str + at));
+                        Vec b = read(str + at);
+                        __asm__("" : "+v"(b));
+                        return t.template members<R>(b);
                     };
                     if constexpr (Use == SetScan::span)
                         return (bits(k) & bits(k + kWidth) & bits(k + 2 * kWidth) & bits(k + 3 * kWidth)) !=
@@ -280,4 +286,23 @@ __attribute__((always_inline)) inline size_t scan_by_rows(const char *str, const
     case Rows::high: return scan_rows<Use, Rows::high>(str, t, count);
     default: return scan_rows<Use, Rows::both>(str, t, count);
     }
+}
+
+// A variant over wide blocks: the string's first Compared bytes (a set of
+// up to 15 bytes) or 16 * kComparedBlocks (a longer one) by PCMPISTRM, and
+// the rest by nibble tables with rest(p, set, so_far), the tier's
+// scan_by_rows<Use> kept out of line: a string that the comparing settles
+// then enters and leaves the variant without the frame the wide registers
+// need.
+template <SetScan Use, size_t Compared, typename Rest>
+__attribute__((always_inline)) inline size_t scan_set_then_rows(const char *str, const char *set, Rest rest) {
+    const auto long_set = [=](__m128i first) __attribute__((always_inline)) {
+        size_t result;
+        if (compare_blocks<Use, kComparedBlocks>(str, set, first, result)) return result;
+        return rest(str + 16 * kComparedBlocks, set, result);
+    };
+    const auto beyond = [=](const char *p, size_t so_far) __attribute__((always_inline)) {
+        return rest(p, set, so_far);
+    };
+    return scan_set_by_compare<Use, Compared>(str, set, long_set, beyond);
 }

@@ -1,6 +1,6 @@
-// SSE2 alone, for every processor from level 4 on: the fold and the compare
-// are byte arithmetic, and the page-end read shifts through the stack
-// rather than with PSHUFB.
+// SSE2 alone, for every processor from kLevelSse2 on: the fold and the
+// compare are byte arithmetic, and the page-end read shifts with two 64-bit
+// shifts rather than with PSHUFB.
 #include "strings/sse2_begin.h"
 
 namespace kx::sse2 {

@@ -53,34 +53,40 @@ namespace kx {
     V(strstr, strstr_sse42, "sse4.2", kLevelSse42, blocks, 0)       \
     V(strstr, strstr_byte, "byte", 0, bytes, 0)
 
-#define KX_VARIANTS_strspn(V)                                       \
-    V(strspn, strspn_avx2, "avx2", kLevelAvx2, blocks, kWideBlocks) \
-    V(strspn, strspn_sse42, "sse4.2", kLevelSse42, blocks, 0)       \
+#define KX_VARIANTS_strspn(V)                                                  \
+    KX_64(V(strspn, strspn_avx512, "avx512", kLevelAvx512, blocks, kBlocks64)) \
+    V(strspn, strspn_avx2, "avx2", kLevelAvx2, blocks, kWideBlocks)            \
+    V(strspn, strspn_sse42, "sse4.2", kLevelSse42, blocks, 0)                  \
     V(strspn, strspn_byte, "byte", 0, bytes, 0)
 
-#define KX_VARIANTS_strcspn(V)                                        \
-    V(strcspn, strcspn_avx2, "avx2", kLevelAvx2, blocks, kWideBlocks) \
-    V(strcspn, strcspn_sse42, "sse4.2", kLevelSse42, blocks, 0)       \
+#define KX_VARIANTS_strcspn(V)                                                   \
+    KX_64(V(strcspn, strcspn_avx512, "avx512", kLevelAvx512, blocks, kBlocks64)) \
+    V(strcspn, strcspn_avx2, "avx2", kLevelAvx2, blocks, kWideBlocks)            \
+    V(strcspn, strcspn_sse42, "sse4.2", kLevelSse42, blocks, 0)                  \
     V(strcspn, strcspn_byte, "byte", 0, bytes, 0)
 
-#define KX_VARIANTS_count_in_set(V)                                             \
-    V(count_in_set, count_in_set_avx2, "avx2", kLevelAvx2, blocks, kWideBlocks) \
-    V(count_in_set, count_in_set_sse42, "sse4.2", kLevelSse42, blocks, 0)       \
+#define KX_VARIANTS_count_in_set(V)                                                        \
+    KX_64(V(count_in_set, count_in_set_avx512, "avx512", kLevelAvx512, blocks, kBlocks64)) \
+    V(count_in_set, count_in_set_avx2, "avx2", kLevelAvx2, blocks, kWideBlocks)            \
+    V(count_in_set, count_in_set_sse42, "sse4.2", kLevelSse42, blocks, 0)                  \
     V(count_in_set, count_in_set_byte, "byte", 0, bytes, 0)
 
-#define KX_VARIANTS_strtolower(V)                                                                \
-    V(strtolower, strtolower_avx2, "avx2", kLevelAvx2, blocks, kStoresWholeBlocks | kWideBlocks) \
-    V(strtolower, strtolower_sse42, "sse4.2", kLevelSse42, blocks, kStoresWholeBlocks)           \
+#define KX_VARIANTS_strtolower(V)                                                                           \
+    KX_64(V(strtolower, strtolower_avx512, "avx512", kLevelAvx512, blocks, kStoresWholeBlocks | kBlocks64)) \
+    V(strtolower, strtolower_avx2, "avx2", kLevelAvx2, blocks, kStoresWholeBlocks | kWideBlocks)            \
+    V(strtolower, strtolower_sse42, "sse4.2", kLevelSse42, blocks, kStoresWholeBlocks)                      \
     V(strtolower, strtolower_byte, "byte", 0, bytes, 0)
 
-#define KX_VARIANTS_strtoupper(V)                                                                \
-    V(strtoupper, strtoupper_avx2, "avx2", kLevelAvx2, blocks, kStoresWholeBlocks | kWideBlocks) \
-    V(strtoupper, strtoupper_sse42, "sse4.2", kLevelSse42, blocks, kStoresWholeBlocks)           \
+#define KX_VARIANTS_strtoupper(V)                                                                           \
+    KX_64(V(strtoupper, strtoupper_avx512, "avx512", kLevelAvx512, blocks, kStoresWholeBlocks | kBlocks64)) \
+    V(strtoupper, strtoupper_avx2, "avx2", kLevelAvx2, blocks, kStoresWholeBlocks | kWideBlocks)            \
+    V(strtoupper, strtoupper_sse42, "sse4.2", kLevelSse42, blocks, kStoresWholeBlocks)                      \
     V(strtoupper, strtoupper_byte, "byte", 0, bytes, 0)
 
-#define KX_VARIANTS_count_utf8(V)                                           \
-    V(count_utf8, count_utf8_avx2, "avx2", kLevelAvx2, blocks, kWideBlocks) \
-    V(count_utf8, count_utf8_sse42, "sse4.2", kLevelSse42, blocks, 0)       \
+#define KX_VARIANTS_count_utf8(V)                                                      \
+    KX_64(V(count_utf8, count_utf8_avx512, "avx512", kLevelAvx512, blocks, kBlocks64)) \
+    V(count_utf8, count_utf8_avx2, "avx2", kLevelAvx2, blocks, kWideBlocks)            \
+    V(count_utf8, count_utf8_sse42, "sse4.2", kLevelSse42, blocks, 0)                  \
     V(count_utf8, count_utf8_byte, "byte", 0, bytes, 0)
 
 // The functions, declared through their slot's type so that a variant whose

@@ -29,7 +29,7 @@ extra=$(comm -13 <(echo "$allowed") <(echo "$exported"))
 [ -z "$extra" ] || fail "exported beyond the public functions: $extra"
 unversioned=$(nm -D --defined-only "$lib" | awk -v v="@@$node" '$2 != "A" && index($3, v) == 0 {print $3}')
 [ -z "$unversioned" ] || fail "exports not at version $node: $unversioned"
-header=$(dirname "$map")/../include/korvan.h
+header=$(dirname "$0")/../include/korvan.h
 declared=$(grep -oE 'KORVAN_API [^(]*[ *]([A-Za-z_0-9]+)\(' "$header" | sed -E 's/.*[ *]([A-Za-z_0-9]+)\($/\1/' | sort)
 [ "$declared" = "$allowed" ] || fail "header and version script differ: $(comm -3 <(echo "$declared") <(echo "$allowed") | tr -s ' \t\n' ' ')"
 missing=$(comm -23 <(echo "$allowed") <(echo "$exported"))

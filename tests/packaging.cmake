@@ -8,10 +8,10 @@ add_test(NAME version
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/install/check_version.sh ${PROJECT_SOURCE_DIR}
           ${PROJECT_VERSION} $<TARGET_FILE:${KORVAN_LIB}> $<TARGET_FILE:korvan-info>)
 
-# The static archive: one object, the 38 exports its only global symbols.
+# The static archive: one object, the exports its only global symbols.
 add_test(NAME archive_shape
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/install/check_archive.sh $<TARGET_FILE:${KORVAN_LIB}_static>
-          ${PROJECT_SOURCE_DIR}/cmake/korvan.map)
+          ${KORVAN_MAP})
 
 # korvan.hpp as C++17 and C++20, every warning an error.
 foreach(std 17 20)
@@ -56,7 +56,7 @@ if(KORVAN_BITS EQUAL 64)
   set_tests_properties(subproject PROPERTIES TIMEOUT 600)
   # The manual pages.
   add_test(NAME man_pages COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/install/check_man.sh ${PROJECT_SOURCE_DIR}
-           ${PROJECT_VERSION} $<TARGET_FILE:korvan-info>)
+           ${PROJECT_VERSION} $<TARGET_FILE:korvan-info> ${KORVAN_MAP})
   set_tests_properties(man_pages PROPERTIES SKIP_RETURN_CODE 77)
   # The trees as make configures them: no warnings, a library directory each.
   add_test(NAME configure COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/install/configure_test.sh ${PROJECT_SOURCE_DIR}
@@ -69,7 +69,7 @@ if(KORVAN_BITS EQUAL 64)
     add_test(NAME package
       COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/install/package_test.sh ${PROJECT_SOURCE_DIR}
               ${PROJECT_VERSION} ${CMAKE_C_COMPILER} ${CMAKE_CXX_COMPILER} ${CMAKE_COMMAND}
-              ${KORVAN_PACKAGE_DIR})
+              ${KORVAN_PACKAGE_DIR} ${KORVAN_MAP})
     add_test(NAME package_lintian
       COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/install/lintian_test.sh ${PROJECT_VERSION} ${KORVAN_PACKAGE_DIR})
     set_tests_properties(package_lintian PROPERTIES SKIP_RETURN_CODE 77)

@@ -3,16 +3,20 @@
 // library, the level probe's FXSAVE and every resolver included, come
 // through a thunk that leaves the stack 4 bytes off 16 at the call.  Its
 // results must equal those of the same calls from a 16-byte-aligned stack,
-// also made in a fresh process.
+// also made in a fresh process.  Every export of the list of exports is
+// called by some case.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "dispatch/export_list.h"
 #include "korvan.h"
 
 // Calls fn with count 32-bit argument words placed so that the stack
@@ -59,25 +63,27 @@ uint32_t word(T *p) {
 }
 
 // Makes the calls of one case, all at one stack offset, and keeps their
-// results.
+// results and which exports were called.
 struct Calls {
     uint32_t offset;
     std::vector<uint64_t> results;
+    std::vector<uint64_t> called;
 
+    uint64_t call(const void *fn, const std::vector<uint32_t> &a) {
+        called.push_back(reinterpret_cast<uintptr_t>(fn));
+        return call_on_stack(fn, a.data(), uint32_t(a.size()), offset);
+    }
     template <typename Fn>
     uint64_t call(Fn *fn, std::initializer_list<uint32_t> args) {
-        const std::vector<uint32_t> a(args);
-        const uint64_t r = call_on_stack(reinterpret_cast<const void *>(fn), a.data(), uint32_t(a.size()), offset);
-        return r;
+        return call(reinterpret_cast<const void *>(fn), std::vector<uint32_t>(args));
     }
     template <typename Fn>
     void keep(Fn *fn, std::initializer_list<uint32_t> args, uint64_t mask = ~0ull) {
         results.push_back(call(fn, args) & mask);
     }
-    template <typename Fn>
-    void keep_double(Fn *fn, std::initializer_list<uint32_t> args) {
-        const std::vector<uint32_t> a(args);
-        const double d = call_on_stack_double(reinterpret_cast<const void *>(fn), a.data(), uint32_t(a.size()), offset);
+    void keep_double(const void *fn, const std::vector<uint32_t> &a) {
+        called.push_back(reinterpret_cast<uintptr_t>(fn));
+        const double d = call_on_stack_double(fn, a.data(), uint32_t(a.size()), offset);
         uint64_t u;
         std::memcpy(&u, &d, sizeof u);
         results.push_back(u);
@@ -96,13 +102,9 @@ const char kSet[] = "abcdefghijklmnopqrstuvwxyz ";
 
 // The generator draws that show a seeding was right.
 void draws(Calls &c, const void *brandom, const void *random, const void *irandom) {
-    for (int i = 0; i < 3; ++i) c.results.push_back(call_on_stack(brandom, nullptr, 0, c.offset) & 0xFFFFFFFFu);
-    uint64_t u;
-    const double d = call_on_stack_double(random, nullptr, 0, c.offset);
-    std::memcpy(&u, &d, sizeof u);
-    c.results.push_back(u);
-    const uint32_t range[] = {uint32_t(-1000), 1000};
-    c.results.push_back(call_on_stack(irandom, range, 2, c.offset) & 0xFFFFFFFFu);
+    for (int i = 0; i < 3; ++i) c.results.push_back(c.call(brandom, {}) & 0xFFFFFFFFu);
+    c.keep_double(random, {});
+    c.results.push_back(c.call(irandom, {uint32_t(-1000), 1000}) & 0xFFFFFFFFu);
 }
 
 struct Case {
@@ -201,6 +203,13 @@ const std::vector<Case> &cases() {
              draws(c, reinterpret_cast<const void *>(MersenneBRandomD), reinterpret_cast<const void *>(MersenneRandomD),
                    reinterpret_cast<const void *>(MersenneIRandomD));
          }},
+        // The trap, stepped over: the handler returns past the INT3.
+        {"Kx_DebugBreak",
+         [](Calls &c) {
+             signal(SIGTRAP, [](int) {});
+             c.call(Kx_DebugBreak, {});
+             c.results.push_back(1);
+         }},
         // The rest of the exports, in one process.
         {"processor, division and rounding",
          [](Calls &c) {
@@ -231,46 +240,63 @@ const std::vector<Case> &cases() {
     return list;
 }
 
-// The results of one case run in a forked child at the given stack offset;
-// empty when the child did not finish.
-std::vector<uint64_t> in_fresh_process(const Case &k, uint32_t offset, std::string &why) {
+// What one case gave, run in a forked child at the given stack offset:
+// empty results when the child did not finish.
+struct Outcome {
+    std::vector<uint64_t> results;
+    std::vector<uint64_t> called;  // the exports' addresses
+};
+
+Outcome in_fresh_process(const Case &k, uint32_t offset, std::string &why) {
     int fds[2];
     if (pipe(fds) != 0) return {};
     const pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
-        Calls c{offset, {}};
+        Calls c{offset, {}, {}};
         k.run(c);
-        const size_t bytes = c.results.size() * sizeof(uint64_t);
-        _exit(write(fds[1], c.results.data(), bytes) == ssize_t(bytes) ? 0 : 3);
+        // The number of results, the results, then the addresses called.
+        std::vector<uint64_t> out{c.results.size()};
+        out.insert(out.end(), c.results.begin(), c.results.end());
+        out.insert(out.end(), c.called.begin(), c.called.end());
+        const size_t bytes = out.size() * sizeof(uint64_t);
+        _exit(write(fds[1], out.data(), bytes) == ssize_t(bytes) ? 0 : 3);
     }
     close(fds[1]);
-    std::vector<uint64_t> out;
+    std::vector<uint64_t> got;
     uint64_t v;
-    while (read(fds[0], &v, sizeof v) == ssize_t(sizeof v)) out.push_back(v);
+    while (read(fds[0], &v, sizeof v) == ssize_t(sizeof v)) got.push_back(v);
     close(fds[0]);
     int status = 0;
     waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || got.empty() || got[0] > got.size() - 1) {
         why = WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status))
                                   : "exit status " + std::to_string(WEXITSTATUS(status));
         return {};
     }
-    return out;
+    const auto results_end = got.begin() + 1 + ptrdiff_t(got[0]);
+    return {{got.begin() + 1, results_end}, {results_end, got.end()}};
 }
 
 TEST(StackAlignment, FirstCallsFromAStackFourBytesOffSixteen) {
+    std::set<uint64_t> called;
     for (const Case &k : cases()) {
         SCOPED_TRACE(k.name);
         std::string why_aligned, why_off;
-        const auto aligned = in_fresh_process(k, 0, why_aligned);
-        const auto off = in_fresh_process(k, 4, why_off);
-        EXPECT_FALSE(aligned.empty()) << "from an aligned stack: " << why_aligned;
-        EXPECT_FALSE(off.empty()) << "from a stack 4 bytes off 16: " << why_off;
-        if (!aligned.empty() && !off.empty()) {
-            EXPECT_EQ(off, aligned);
+        const Outcome aligned = in_fresh_process(k, 0, why_aligned);
+        const Outcome off = in_fresh_process(k, 4, why_off);
+        EXPECT_FALSE(aligned.results.empty()) << "from an aligned stack: " << why_aligned;
+        EXPECT_FALSE(off.results.empty()) << "from a stack 4 bytes off 16: " << why_off;
+        if (!aligned.results.empty() && !off.results.empty()) {
+            EXPECT_EQ(off.results, aligned.results);
         }
+        called.insert(aligned.called.begin(), aligned.called.end());
     }
+    // Every export of the list is called by some case.
+#define KX_CALLED(name, ...) \
+    EXPECT_TRUE(called.count(reinterpret_cast<uintptr_t>(&::name))) << #name " has no case here";
+    KX_EXPORTS(KX_CALLED)
+#undef KX_CALLED
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The exports whose results depend on nothing but their inputs, each run on
-// fixed inputs and folded into a hash of its own.  The hosted generator
+// fixed inputs and folded into a hash of its own; every one of them has
+// cases (the generator of the expected hashes fails otherwise).  The hosted generator
 // (expected_main.cpp) runs this at build time on the build machine and
 // writes the hashes into a header; the freestanding program (start.cpp)
 // runs it again on an emulated processor and compares export by export.
@@ -8,59 +9,41 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "dispatch/export_list.h"
 #include "korvan.h"
+#include "support/generator_cases.h"
 
 namespace kxfree {
 
-// clang-format off
-#define KXFREE_STRING_EXPORTS(X)  \
-    X(Kx_strcmp)                  \
-    X(Kx_stricmp)                 \
-    X(Kx_strstr)                  \
-    X(Kx_strspn)                  \
-    X(Kx_strcspn)                 \
-    X(strCountInSet)              \
-    X(Kx_strtolower)              \
-    X(Kx_strtoupper)              \
-    X(strcount_UTF8)
-
-#define KXFREE_EXPORTS(X)         \
-    KXFREE_STRING_EXPORTS(X)      \
-    X(setdivisori32)              \
-    X(dividefixedi32)             \
-    X(setdivisoru32)              \
-    X(dividefixedu32)             \
-    X(RoundD)                     \
-    X(RoundF)                     \
-    X(MersenneRandomInitD)        \
-    X(MersenneRandomInitByArrayD) \
-    X(MersenneRandomD)            \
-    X(MersenneIRandomD)           \
-    X(MersenneIRandomXD)          \
-    X(MersenneBRandomD)           \
-    X(MotherRandomInitD)          \
-    X(MotherRandomD)              \
-    X(MotherIRandomD)             \
-    X(MotherBRandomD)             \
-    X(SFMTgenRandomInitD)         \
-    X(SFMTgenRandomInitByArrayD)  \
-    X(SFMTgenRandomD)             \
-    X(SFMTgenIRandomD)            \
-    X(SFMTgenIRandomXD)           \
-    X(SFMTgenBRandomD)
-// clang-format on
+// The hashed exports: those of the list whose results depend on nothing but
+// their inputs, every family but the processor's and the physical seed's.
+// A new family must say here whether it is hashed.
+#define KXFREE_IF_processor(...)
+#define KXFREE_IF_seed(...)
+#define KXFREE_IF_strings(...) __VA_ARGS__
+#define KXFREE_IF_division(...) __VA_ARGS__
+#define KXFREE_IF_rounding(...) __VA_ARGS__
+#define KXFREE_IF_generator(...) __VA_ARGS__
+// The string exports, whose variants the freestanding program also runs
+// one by one: KXFREE_IF_STRING_##family(text) is text for those alone.
+#define KXFREE_IF_STRING_processor(...)
+#define KXFREE_IF_STRING_seed(...)
+#define KXFREE_IF_STRING_strings(...) __VA_ARGS__
+#define KXFREE_IF_STRING_division(...)
+#define KXFREE_IF_STRING_rounding(...)
+#define KXFREE_IF_STRING_generator(...)
 
 enum Export : unsigned {
-#define KXFREE_ENUM(name) k_##name,
-    KXFREE_EXPORTS(KXFREE_ENUM)
+#define KXFREE_ENUM(name, family, ...) KXFREE_IF_##family(k_##name, )
+    KX_EXPORTS(KXFREE_ENUM)
 #undef KXFREE_ENUM
         kExportCount
 };
 
 inline const char *export_name(unsigned e) {
     static const char *const names[] = {
-#define KXFREE_NAME(name) #name,
-        KXFREE_EXPORTS(KXFREE_NAME)
+#define KXFREE_NAME(name, family, ...) KXFREE_IF_##family(#name, )
+        KX_EXPORTS(KXFREE_NAME)
 #undef KXFREE_NAME
     };
     return names[e];
@@ -69,8 +52,8 @@ inline const char *export_name(unsigned e) {
 // The string routines the cases call: the exports themselves, or (in the
 // freestanding program) one variant of an export's list in its place.
 struct StringFns {
-#define KXFREE_FIELD(name) decltype(&::name) name = ::name;
-    KXFREE_STRING_EXPORTS(KXFREE_FIELD)
+#define KXFREE_FIELD(name, family, ...) KXFREE_IF_STRING_##family(decltype(&::name) name = ::name;)
+    KX_EXPORTS(KXFREE_FIELD)
 #undef KXFREE_FIELD
 };
 
@@ -376,58 +359,47 @@ inline void arithmetic(Sinks &out) {
     set_rounding(0);
 }
 
-// Draws of every output form after a seeding; the first words go to the
-// seeding's own hash.
-template <typename B, typename R, typename I, typename X>
-void draw(Sinks &out, Export seeding, Export eb, Export er, Export ei, Export ex, B brandom, R random, I irandom,
-          X irandomx) {
-    for (int i = 0; i < 8; ++i) out.add(seeding, brandom());
-    for (int i = 0; i < 700; ++i) out.add(eb, brandom());  // past a regeneration
-    for (int i = 0; i < 100; ++i) out.add(er, bits(random()));
-    static const int32_t ranges[][2] = {{0, 0},          {0, 1}, {-5, 5},        {0, 999}, {INT32_MIN, INT32_MAX},
-                                        {INT32_MIN, -1}, {7, 3}, {0, 0x7FFFFFFE}};
-    for (const auto &r : ranges)
-        for (int i = 0; i < 20; ++i) {
-            out.add(ei, uint32_t(irandom(r[0], r[1])));
-            if (irandomx) out.add(ex, uint32_t(irandomx(r[0], r[1])));
+// The export each generator result is hashed under: the first words after
+// a seeding under the seeding's.
+inline Export export_of(kxcases::Generator g, kxcases::Seeding s, kxcases::Output o) {
+    using kxcases::Generator, kxcases::Output;
+    const bool array = s == kxcases::Seeding::array;
+    switch (g) {
+    case Generator::mersenne:
+        switch (o) {
+        case Output::first: return array ? k_MersenneRandomInitByArrayD : k_MersenneRandomInitD;
+        case Output::brandom: return k_MersenneBRandomD;
+        case Output::random: return k_MersenneRandomD;
+        case Output::irandom: return k_MersenneIRandomD;
+        case Output::irandomx: return k_MersenneIRandomXD;
         }
+        break;
+    case Generator::mother:
+        switch (o) {
+        case Output::first: return k_MotherRandomInitD;
+        case Output::brandom: return k_MotherBRandomD;
+        case Output::random: return k_MotherRandomD;
+        case Output::irandom:
+        case Output::irandomx: return k_MotherIRandomD;
+        }
+        break;
+    case Generator::sfmt:
+        switch (o) {
+        case Output::first: return array ? k_SFMTgenRandomInitByArrayD : k_SFMTgenRandomInitD;
+        case Output::brandom: return k_SFMTgenBRandomD;
+        case Output::random: return k_SFMTgenRandomD;
+        case Output::irandom: return k_SFMTgenIRandomD;
+        case Output::irandomx: return k_SFMTgenIRandomXD;
+        }
+        break;
+    }
+    __builtin_unreachable();
 }
 
 inline void generators(Sinks &out) {
-    static const uint32_t arrays[][5] = {{0x123, 0x234, 0x345, 0x456, 0}, {1, 2, 3, 4, 5}};
-    static const uint32_t seeds[] = {0, 1, 5489, 0xFFFFFFFFu};
-    // Below level 4 the Mersenne Twister's scalar stream after an array
-    // seeding starts one output earlier than the SSE2 path's, by design.
-#if defined(__x86_64__)
-    const bool mersenne_scalar = false;
-#else
-    const bool mersenne_scalar = InstructionSet() < 4;
-#endif
-    for (uint32_t seed : seeds) {
-        MersenneRandomInitD(seed);
-        draw(out, k_MersenneRandomInitD, k_MersenneBRandomD, k_MersenneRandomD, k_MersenneIRandomD, k_MersenneIRandomXD,
-             MersenneBRandomD, MersenneRandomD, MersenneIRandomD, MersenneIRandomXD);
-        MotherRandomInitD(seed);
-        draw(out, k_MotherRandomInitD, k_MotherBRandomD, k_MotherRandomD, k_MotherIRandomD, k_MotherIRandomD,
-             MotherBRandomD, MotherRandomD, MotherIRandomD, (int32_t(*)(int32_t, int32_t)) nullptr);
-        for (int32_t combine = 0; combine < 2; ++combine) {
-            SFMTgenRandomInitD(seed, combine);
-            draw(out, k_SFMTgenRandomInitD, k_SFMTgenBRandomD, k_SFMTgenRandomD, k_SFMTgenIRandomD, k_SFMTgenIRandomXD,
-                 SFMTgenBRandomD, SFMTgenRandomD, SFMTgenIRandomD, SFMTgenIRandomXD);
-        }
-    }
-    for (const auto &a : arrays)
-        for (int32_t count = 1; count <= 5; count += 4) {
-            MersenneRandomInitByArrayD(a, count);
-            if (mersenne_scalar) MersenneBRandomD();
-            draw(out, k_MersenneRandomInitByArrayD, k_MersenneBRandomD, k_MersenneRandomD, k_MersenneIRandomD,
-                 k_MersenneIRandomXD, MersenneBRandomD, MersenneRandomD, MersenneIRandomD, MersenneIRandomXD);
-            for (int32_t combine = 0; combine < 2; ++combine) {
-                SFMTgenRandomInitByArrayD(a, count, combine);
-                draw(out, k_SFMTgenRandomInitByArrayD, k_SFMTgenBRandomD, k_SFMTgenRandomD, k_SFMTgenIRandomD,
-                     k_SFMTgenIRandomXD, SFMTgenBRandomD, SFMTgenRandomD, SFMTgenIRandomD, SFMTgenIRandomXD);
-            }
-        }
+    kxcases::generator_cases([&](kxcases::Generator g, kxcases::Seeding s, kxcases::Output o, uint64_t v) {
+        out.add(export_of(g, s, o), v);
+    });
 }
 
 inline void run(const Env &env, Sinks &out) {

@@ -19,6 +19,11 @@ int main(int argc, char **argv) {
     }
     kxfree::Sinks sinks;
     kxfree::run(env, sinks);
+    for (unsigned e = 0; e < kxfree::kExportCount; ++e)
+        if (sinks.count[e] == 0) {
+            std::fprintf(stderr, "expected_main: no case calls %s\n", kxfree::export_name(e));
+            return 1;
+        }
     FILE *out = std::fopen(argv[1], "w");
     if (!out) return 1;
     std::fprintf(out, "// Written by expected_main at build time, on the build machine (level %d).\n",

@@ -200,9 +200,8 @@ bool check_hash(const kxfree::Sinks &sinks, unsigned e, const char *variant) {
 }
 
 bool is_string_export(unsigned e) {
-#define KXFREE_IS(export_name) \
-    if (e == kxfree::k_##export_name) return true;
-    KXFREE_STRING_EXPORTS(KXFREE_IS)
+#define KXFREE_IS(export_name, family, ...) KXFREE_IF_STRING_##family(if (e == kxfree::k_##export_name) return true;)
+    KX_EXPORTS(KXFREE_IS)
 #undef KXFREE_IS
     return false;
 }
@@ -220,20 +219,19 @@ void trace_parts(const kxfree::Env &env, const kxfree::StringFns &fns, unsigned 
 
 // The string export of that name, or -1.
 int string_export(const char *name) {
-#define KXFREE_FIND(export_name) \
-    if (same_text(name, #export_name)) return kxfree::k_##export_name;
-    KXFREE_STRING_EXPORTS(KXFREE_FIND)
+#define KXFREE_FIND(export_name, family, ...) \
+    KXFREE_IF_STRING_##family(if (same_text(name, #export_name)) return kxfree::k_##export_name;)
+    KX_EXPORTS(KXFREE_FIND)
 #undef KXFREE_FIND
     return -1;
 }
 
 void use_variant(kxfree::StringFns &fns, int e, const void *address) {
-    switch (e) {
-#define KXFREE_USE(export_name) \
-    case kxfree::k_##export_name: fns.export_name = reinterpret_cast<decltype(fns.export_name)>(address); break;
-        KXFREE_STRING_EXPORTS(KXFREE_USE)
+#define KXFREE_USE(export_name, family, ...)                                      \
+    KXFREE_IF_STRING_##family(if (e == kxfree::k_##export_name) fns.export_name = \
+                                  reinterpret_cast<decltype(fns.export_name)>(address);)
+    KX_EXPORTS(KXFREE_USE)
 #undef KXFREE_USE
-    }
 }
 
 // Every variant of every string export's list that this processor runs, not

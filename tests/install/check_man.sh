@@ -3,9 +3,9 @@
 # them; korvan(3) names every export of the version script, korvan-info(1)
 # every option that korvan-info --help lists, and both carry the project's
 # version.
-#   check_man.sh SOURCE_DIR VERSION KORVAN_INFO
+#   check_man.sh SOURCE_DIR VERSION KORVAN_INFO MAP   (MAP: the libraries' version script)
 set -euo pipefail
-src=$1 version=$2 info=$3
+src=$1 version=$2 info=$3 map=$4
 fail() { echo "FAIL: $*"; exit 1; }
 man=$src/docs/man
 command -v groff >/dev/null && command -v man >/dev/null || { echo "SKIP: no groff or man (groff-base, man-db)"; exit 77; }
@@ -16,7 +16,7 @@ for page in korvan.3 korvan-info.1; do
   grep -q "^NAME" <<<"$shown" || fail "man -l $page shows no NAME section"
   grep -q "^\.TH .* \"korvan $version\"" "$man/$page" || fail "$page does not carry korvan $version"
 done
-exports=$(sed -n '/global:/,/local:/p' "$src/cmake/korvan.map" | grep -o '[A-Za-z_][A-Za-z0-9_]*;' | tr -d ';')
+exports=$(sed -n '/global:/,/local:/p' "$map" | grep -o '[A-Za-z_][A-Za-z0-9_]*;' | tr -d ';')
 [ "$(wc -w <<<"$exports")" = 38 ] || fail "the version script names $(wc -w <<<"$exports") exports"
 page3=$(MANWIDTH=200 man -l "$man/korvan.3" 2>/dev/null)
 for f in $exports; do

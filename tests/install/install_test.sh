@@ -23,7 +23,7 @@ quiet() {
 }
 cache() { sed -n "s/^$2:[A-Z]*=//p" "$1/CMakeCache.txt"; }
 
-builds=() bits_of=() libdir_of=() pcdir_of=()
+builds=() bits_of=() libdir_of=() pcdir_of=() map_of=()
 expected_files=(include/korvan.h include/korvan.hpp share/korvan/korvan.supp
                 share/doc/korvan/LICENSE share/doc/korvan/CHANGELOG.md share/man/man3/korvan.3)
 for tree in "$@"; do
@@ -33,7 +33,7 @@ for tree in "$@"; do
   name=korvan$bits
   [ -e "$tree/lib$name.so" ] || fail "$tree holds no lib$name.so: build it first (make build)"
   quiet "$cmake" --install "$tree" --prefix "$prefix"
-  builds+=("$name") bits_of+=("$bits") libdir_of+=("$libdir") pcdir_of+=("$pcdir")
+  builds+=("$name") bits_of+=("$bits") libdir_of+=("$libdir") pcdir_of+=("$pcdir") map_of+=("$tree/korvan.map")
   info=bin/korvan-info; [ "$bits" = 32 ] && info=bin/korvan-info32
   expected_files+=("$info" "share/man/man1/${info#bin/}.1" "$pcdir/$name.pc" "$libdir/lib$name.a"
                    "$libdir/lib$name.so" "$libdir/lib$name.so.$major" "$libdir/lib$name.so.$version"
@@ -74,8 +74,8 @@ for i in "${!builds[@]}"; do
     fail "lib$name.so.$major does not link to lib$name.so.$version"
   [ "$(readlink "$libdir/lib$name.so")" = "lib$name.so.$major" ] ||
     fail "lib$name.so does not link to lib$name.so.$major"
-  quiet bash "$src/tests/check_library.sh" "$libdir/lib$name.so.$version" "$src/cmake/korvan.map"
-  quiet bash "$here/check_archive.sh" "$libdir/lib$name.a" "$src/cmake/korvan.map"
+  quiet bash "$src/tests/check_library.sh" "$libdir/lib$name.so.$version" "${map_of[$i]}"
+  quiet bash "$here/check_archive.sh" "$libdir/lib$name.a" "${map_of[$i]}"
 
   info=$prefix/bin/korvan-info; [ "$bits" = 32 ] && info=$prefix/bin/korvan-info32
   class=$(readelf -h "$info" | sed -n 's/.*Class:[[:space:]]*ELF//p')

@@ -8,9 +8,10 @@
 # and programs build against that tree alone, in both word sizes:
 # consumer.c through pkg-config (the tree as a sysroot, shared and fully
 # static), consumer.cpp and the examples through find_package.
-#   package_test.sh SOURCE_DIR VERSION CC CXX CMAKE PACKAGE_DIR
+#   package_test.sh SOURCE_DIR VERSION CC CXX CMAKE PACKAGE_DIR MAP
+# MAP is the version script the libraries were linked with.
 set -euo pipefail
-src=$1 version=$2 cc=$3 cxx=$4 cmake=$5 dir=$6
+src=$1 version=$2 cc=$3 cxx=$4 cmake=$5 dir=$6 map=$7
 major=${version%%.*}
 here=$src/tests/install
 fail() { echo "FAIL: $*"; exit 1; }
@@ -114,14 +115,14 @@ for bits in 64 32; do
   name=korvan$bits libdir=$lib64; [ "$bits" = 32 ] && libdir=$lib32
   class=$(readelf -h "$root/$libdir/lib$name.so.$version" | sed -n 's/.*Class:[[:space:]]*ELF//p')
   [ "$class" = "$bits" ] || fail "lib$name.so is ELF$class in $libdir"
-  quiet bash "$src/tests/check_library.sh" "$root/$libdir/lib$name.so.$version" "$src/cmake/korvan.map"
+  quiet bash "$src/tests/check_library.sh" "$root/$libdir/lib$name.so.$version" "$map"
   # The packaged library is the package tree's, stripped; the whole check,
   # the instruction levels included, runs on that one.
   built=$dir/package/$bits/lib$name.so.$version
   strip --strip-unneeded --remove-section=.comment --remove-section=.note -o "$work/stripped" "$built"
   cmp -s "$work/stripped" "$root/$libdir/lib$name.so.$version" || fail "lib$name.so is not $built stripped"
-  quiet bash "$src/tests/check_library.sh" "$built" "$src/cmake/korvan.map"
-  quiet bash "$here/check_archive.sh" "$root/$libdir/lib$name.a" "$src/cmake/korvan.map"
+  quiet bash "$src/tests/check_library.sh" "$built" "$map"
+  quiet bash "$here/check_archive.sh" "$root/$libdir/lib$name.a" "$map"
 done
 info=$("$root/usr/bin/korvan-info" --version) && [ "$info" = "korvan-info $version (korvan64, x86-64)" ] ||
   fail "the package's korvan-info --version: $info"

@@ -15,6 +15,7 @@
 #include "support/random_strings.h"
 #include "support/reference.h"
 #include "support/test_seed.h"
+#include "support/variant_test.h"
 #include "support/variants.h"
 
 namespace {
@@ -26,12 +27,12 @@ using CaseVariant = kxtest::FunctionVariant<kx::CaseFn, bool>;
 
 std::vector<CaseVariant> all_variants() {
     std::vector<CaseVariant> out;
-    kxtest::add_runnable(out, "strtolower", false, kx::strtolower_variants);
-    kxtest::add_runnable(out, "strtoupper", true, kx::strtoupper_variants);
+    kxtest::add_listed(out, "strtolower", false, kx::strtolower_variants);
+    kxtest::add_listed(out, "strtoupper", true, kx::strtoupper_variants);
     return out;
 }
 
-class CaseConversion : public ::testing::TestWithParam<CaseVariant> {
+class CaseConversion : public kxtest::VariantTest<CaseVariant> {
   protected:
     bool to_upper() const { return GetParam().which; }
 
@@ -114,13 +115,15 @@ TEST_P(CaseConversion, EveryLengthEndingAtEveryDistanceFromTheGuardPage) {
 // The bytes at and after the first one that may not be written lie on a
 // read-only page, so a store there faults.  That limit is one past the last
 // changed byte; a variant whose entry says it stores whole blocks also
-// rewrites the whole blocks before the one holding the terminator.  Every
+// rewrites the whole blocks before the one holding the terminator (a
+// variant of 64-byte blocks takes its first four 32 bytes at a time, so
+// whole 32-byte pieces of the string are its limit).  Every
 // length up to three blocks with its last letter at every index, then random
 // strings.
 TEST_P(CaseConversion, WritesNothingPastTheLastChangedByte) {
     const bool upper = to_upper();
     const uint32_t flags = GetParam().variant.flags;
-    const size_t block = kx::block_width(flags);
+    const size_t block = std::min(kx::block_width(flags), 32u);
     const bool whole_blocks = flags & kx::kStoresWholeBlocks;
     kxtest::GuardedPages pages;
     const size_t page = size_t(pages.end() - pages.begin()) / 2;

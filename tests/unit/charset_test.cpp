@@ -15,6 +15,7 @@
 #include "support/random_strings.h"
 #include "support/reference.h"
 #include "support/test_seed.h"
+#include "support/variant_test.h"
 #include "support/variants.h"
 
 namespace {
@@ -32,13 +33,13 @@ using SetScanVariant = kxtest::FunctionVariant<kx::SetScanFn, Function>;
 
 std::vector<SetScanVariant> all_variants() {
     std::vector<SetScanVariant> out;
-    kxtest::add_runnable(out, "strspn", kSpan, kx::strspn_variants);
-    kxtest::add_runnable(out, "strcspn", kComplementSpan, kx::strcspn_variants);
-    kxtest::add_runnable(out, "strCountInSet", kCount, kx::count_in_set_variants);
+    kxtest::add_listed(out, "strspn", kSpan, kx::strspn_variants);
+    kxtest::add_listed(out, "strcspn", kComplementSpan, kx::strcspn_variants);
+    kxtest::add_listed(out, "strCountInSet", kCount, kx::count_in_set_variants);
     return out;
 }
 
-class SetScan : public ::testing::TestWithParam<SetScanVariant> {
+class SetScan : public kxtest::VariantTest<SetScanVariant> {
   protected:
     size_t run(const char *str, const char *set) const { return GetParam().variant.fn(str, set); }
 

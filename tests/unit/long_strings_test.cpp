@@ -11,7 +11,7 @@
 #include "support/guard_page.h"
 #include "support/random_strings.h"
 #include "support/reference.h"
-#include "support/variants.h"
+#include "support/variant_test.h"
 
 namespace {
 
@@ -24,16 +24,13 @@ std::vector<size_t> lengths() {
     return out;
 }
 
-// Runs check(function, name) for each variant of list this processor runs.
-template <typename Fn, size_t N, typename Check>
-void each_variant(const kx::Variant<Fn> (&list)[N], Check check) {
-    for (const auto &v : kxtest::runnable(list)) check(v.fn, v.name);
-}
+// Each test runs the variants of one tier (tests/support/variant_test.h).
+class LongStrings : public kxtest::TierTest {};
 
 // Three pages before the guard page, so a string of 8000 bytes ends there.
 constexpr size_t kPages = 3;
 
-TEST(LongStrings, CompareAtPageEnd) {
+TEST_P(LongStrings, CompareAtPageEnd) {
     kxtest::GuardedPages pa(kPages), pb(kPages);
     kxtest::StringMaker maker(31);
     for (const size_t len : lengths()) {
@@ -60,7 +57,7 @@ TEST(LongStrings, CompareAtPageEnd) {
     }
 }
 
-TEST(LongStrings, SearchAtPageEnd) {
+TEST_P(LongStrings, SearchAtPageEnd) {
     kxtest::GuardedPages ph(kPages), pn;
     kxtest::StringMaker maker(32);
     for (const size_t len : lengths()) {
@@ -81,7 +78,7 @@ TEST(LongStrings, SearchAtPageEnd) {
     }
 }
 
-TEST(LongStrings, SetScansAtPageEnd) {
+TEST_P(LongStrings, SetScansAtPageEnd) {
     kxtest::GuardedPages pages(kPages);
     kxtest::StringMaker maker(33);
     const char *const sets[] = {"ab", "abcdefghijklmnopq", "b", "abcdefghijklmnopqrstuvwxyz0123456789"};
@@ -105,7 +102,7 @@ TEST(LongStrings, SetScansAtPageEnd) {
     }
 }
 
-TEST(LongStrings, CaseConversionAtPageEnd) {
+TEST_P(LongStrings, CaseConversionAtPageEnd) {
     kxtest::GuardedPages pages(kPages);
     kxtest::StringMaker maker(34);
     for (const size_t len : lengths()) {
@@ -124,7 +121,7 @@ TEST(LongStrings, CaseConversionAtPageEnd) {
     }
 }
 
-TEST(LongStrings, Utf8CountAtPageEnd) {
+TEST_P(LongStrings, Utf8CountAtPageEnd) {
     kxtest::GuardedPages pages(kPages);
     kxtest::StringMaker maker(35);
     for (const size_t len : lengths()) {
@@ -139,5 +136,7 @@ TEST(LongStrings, Utf8CountAtPageEnd) {
         });
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Tiers, LongStrings, ::testing::ValuesIn(kxtest::tiers()), kxtest::TierName());
 
 }  // namespace

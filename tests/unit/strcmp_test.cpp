@@ -10,13 +10,14 @@
 #include "support/random_strings.h"
 #include "support/reference.h"
 #include "support/test_seed.h"
+#include "support/variant_test.h"
 #include "support/variants.h"
 
 namespace {
 
 using StrcmpVariant = kx::Variant<kx::StrcmpFn>;
 
-class Strcmp : public ::testing::TestWithParam<StrcmpVariant> {};
+class Strcmp : public kxtest::VariantTest<StrcmpVariant> {};
 
 struct Pair {
     std::string a, b;
@@ -65,10 +66,10 @@ TEST_P(Strcmp, MatchesReferenceAgainstGuardPage) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Variants, Strcmp, ::testing::ValuesIn(kxtest::runnable(kx::strcmp_variants)),
+INSTANTIATE_TEST_SUITE_P(Variants, Strcmp, ::testing::ValuesIn(kxtest::listed(kx::strcmp_variants)),
                          kxtest::VariantName());
 
-class Stricmp : public ::testing::TestWithParam<StrcmpVariant> {};
+class Stricmp : public kxtest::VariantTest<StrcmpVariant> {};
 
 TEST_P(Stricmp, EdgeCases) {
     const Pair cases[] = {
@@ -97,41 +98,49 @@ TEST_P(Stricmp, MatchesReferenceAgainstGuardPage) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Variants, Stricmp, ::testing::ValuesIn(kxtest::runnable(kx::stricmp_variants)),
+INSTANTIATE_TEST_SUITE_P(Variants, Stricmp, ::testing::ValuesIn(kxtest::listed(kx::stricmp_variants)),
                          kxtest::VariantName());
 
 // Every pair of byte values (x, y), after a common prefix whose length puts
-// the pair at the start, the middle and the end of a 16- and a 32-byte
-// block, and a following byte so that equal pairs compare what comes after.
-// The strings end right before the guard page.  b's prefix is a's, or for
-// the folding compare a's in the other case (and so is b's fill).  Past the
-// first four 32-byte blocks the pair is in the scan's loop: in its last
-// blocks, and, with 160 bytes after it, in one of its rounds of four.
-template <typename Fn, size_t N>
-void check_every_byte_pair(const kx::Variant<Fn> (&list)[N], int32_t (*reference)(const char *, const char *),
-                           char b_prefix) {
-    kxtest::GuardedPages pa, pb;
-    const struct {
-        size_t prefix, fill;
-    } places[] = {{0, 0},  {7, 0},  {15, 0},  {16, 0},    {31, 0},   {32, 0},
-                  {47, 0}, {63, 0}, {150, 0}, {150, 160}, {203, 160}};
-    for (const auto [prefix, fill] : places) {
-        std::string a(prefix, 'k'), b(prefix, b_prefix);
-        a.append(1, 'x').append(fill, 'm').append(1, 'y');
-        b.append(1, 'x').append(fill, char('m' ^ 'k' ^ b_prefix)).append(1, 'z');
-        for (unsigned x = 0; x < 256; ++x)
-            for (unsigned y = 0; y < 256; ++y) {
-                a[prefix] = char(x), b[prefix] = char(y);
-                const char *s = pa.place_at_end(a), *t = pb.place_at_end(b);
-                const int32_t expected = reference(s, t);
-                for (const auto &v : kxtest::runnable(list))
-                    ASSERT_EQ(v.fn(s, t), expected)
-                        << v.name << " prefix " << prefix << " fill " << fill << " bytes " << x << ", " << y;
-            }
+// the pair at the start, the middle and the end of a 16-, a 32- and a
+// 64-byte block, and a following byte so that equal pairs compare what
+// comes after.  The strings end right before the guard page.  b's prefix is
+// a's, or for the folding compare a's in the other case (and so is b's
+// fill).  Past the first four blocks the pair is in the scan's loop: in its
+// last blocks, and, with a few blocks after it, in one of its rounds of
+// four (150 and 203 for 32-byte blocks, 300 and 511 for 64-byte ones).
+// One test per tier.
+class BytePairs : public kxtest::TierTest {
+  protected:
+    template <typename Fn, size_t N>
+    void check_every_byte_pair(const kx::Variant<Fn> (&list)[N], int32_t (*reference)(const char *, const char *),
+                               char b_prefix) {
+        kxtest::GuardedPages pa, pb;
+        const struct {
+            size_t prefix, fill;
+        } places[] = {{0, 0},  {7, 0},   {15, 0},  {16, 0},    {31, 0},    {32, 0},  {47, 0},    {63, 0},
+                      {64, 0}, {100, 0}, {150, 0}, {150, 160}, {203, 160}, {300, 0}, {300, 330}, {511, 330}};
+        for (const auto [prefix, fill] : places) {
+            std::string a(prefix, 'k'), b(prefix, b_prefix);
+            a.append(1, 'x').append(fill, 'm').append(1, 'y');
+            b.append(1, 'x').append(fill, char('m' ^ 'k' ^ b_prefix)).append(1, 'z');
+            for (unsigned x = 0; x < 256; ++x)
+                for (unsigned y = 0; y < 256; ++y) {
+                    a[prefix] = char(x), b[prefix] = char(y);
+                    const char *s = pa.place_at_end(a), *t = pb.place_at_end(b);
+                    const int32_t expected = reference(s, t);
+                    each_variant(list, [&](auto fn, const char *name) {
+                        ASSERT_EQ(fn(s, t), expected)
+                            << name << " prefix " << prefix << " fill " << fill << " bytes " << x << ", " << y;
+                    });
+                }
+        }
     }
-}
+};
 
-TEST(BytePairs, Strcmp) { check_every_byte_pair(kx::strcmp_variants, kxtest::plain_strcmp, 'k'); }
-TEST(BytePairs, Stricmp) { check_every_byte_pair(kx::stricmp_variants, kxtest::plain_stricmp, 'K'); }
+TEST_P(BytePairs, Strcmp) { check_every_byte_pair(kx::strcmp_variants, kxtest::plain_strcmp, 'k'); }
+TEST_P(BytePairs, Stricmp) { check_every_byte_pair(kx::stricmp_variants, kxtest::plain_stricmp, 'K'); }
+
+INSTANTIATE_TEST_SUITE_P(Tiers, BytePairs, ::testing::ValuesIn(kxtest::tiers()), kxtest::TierName());
 
 }  // namespace

@@ -15,13 +15,14 @@
 #include "support/random_strings.h"
 #include "support/reference.h"
 #include "support/test_seed.h"
+#include "support/variant_test.h"
 #include "support/variants.h"
 
 namespace {
 
 using StrstrVariant = kx::Variant<kx::StrstrFn>;
 
-class Strstr : public ::testing::TestWithParam<StrstrVariant> {
+class Strstr : public kxtest::VariantTest<StrstrVariant> {
   protected:
     // Checks one pair at every kind of place and alignment, the haystack and
     // the needle each in a buffer of its own.
@@ -233,7 +234,7 @@ TEST_P(Strstr, PointerFromAHeapStringIsDefinedForTheCaller) {
         }
 }
 
-INSTANTIATE_TEST_SUITE_P(Variants, Strstr, ::testing::ValuesIn(kxtest::runnable(kx::strstr_variants)),
+INSTANTIATE_TEST_SUITE_P(Variants, Strstr, ::testing::ValuesIn(kxtest::listed(kx::strstr_variants)),
                          kxtest::VariantName());
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "support/random_strings.h"
 #include "support/reference.h"
 #include "support/test_seed.h"
+#include "support/variant_test.h"
 #include "support/variants.h"
 
 namespace {
@@ -18,7 +19,7 @@ using Utf8Variant = kx::Variant<kx::Utf8CountFn>;
 
 size_t reference(const std::string &s) { return kxtest::plain_utf8_count(s.c_str()); }
 
-class Utf8Count : public ::testing::TestWithParam<Utf8Variant> {
+class Utf8Count : public kxtest::VariantTest<Utf8Variant> {
   protected:
     void expect_count(const std::string &s, size_t expected) {
         for (uint32_t choice = 0; choice < 48; ++choice)
@@ -78,7 +79,7 @@ TEST_P(Utf8Count, MatchesReferenceAgainstGuardPage) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Variants, Utf8Count, ::testing::ValuesIn(kxtest::runnable(kx::count_utf8_variants)),
+INSTANTIATE_TEST_SUITE_P(Variants, Utf8Count, ::testing::ValuesIn(kxtest::listed(kx::count_utf8_variants)),
                          kxtest::VariantName());
 
 }  // namespace

@@ -36,7 +36,7 @@ offered=$("$nm" "$implib" | awk -v p="$imp" '$2 == "I" && index($3, p) == 1 {pri
 
 # A dispatched export is one indirect jump through its slot, nothing more.
 [ "$bits" = 64 ] && prefix= || prefix=_
-dispatched=$(sed -n 's/^ *X(\([A-Za-z_0-9]*\),.*/\1/p' "$(dirname "$map")/../dispatch/exports.h")
+dispatched=$(sed -n 's/^ *X(\([A-Za-z_0-9]*\),.*/\1/p' "$(dirname "$0")/../../dispatch/exports.h")
 [ -n "$dispatched" ] || fail "no dispatched exports found in dispatch/exports.h"
 code=$("$objdump" -d --no-show-raw-insn "$dll")
 for name in $dispatched; do

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "dispatch/export_list.h"
 #include "korvan.h"
 #include "support/breakpoint_win.h"
 
@@ -97,8 +98,14 @@ TEST(DllLoad, EveryLoadStartsFromTheBuiltInState) {
 TEST(DllLoad, ExportsOnlyTheLibraryFunctionsUndecorated) {
     Dll dll;
     ASSERT_NE(dll.module(), nullptr);
-    const std::vector<std::string> names = dll.export_names();
-    EXPECT_EQ(names.size(), 38u);
+    std::vector<std::string> names = dll.export_names(), listed = {
+#define KX_NAME(name, ...) #name,
+                                                             KX_EXPORTS(KX_NAME)
+#undef KX_NAME
+                                                         };
+    std::sort(names.begin(), names.end());
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(names, listed);
     for (const std::string &name : names) {
         EXPECT_EQ(name.find_first_of("@?"), std::string::npos) << name << " is decorated";
         EXPECT_NE(name[0], '_') << name << " is decorated";
