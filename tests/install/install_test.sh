@@ -135,6 +135,31 @@ if [[ " ${builds[*]} " == *" korvan32 "* ]]; then
   echo "find_package(korvan): korvan::korvan32 in a 64-bit project refused at configure time"
 fi
 
+# README.md's quick start, as a new user takes it: within its first 60
+# lines, its C program through its pkg-config line and its C++ program
+# through its CMake lines, against this install.
+quick=$(awk '/^## Quick start/ { q = 1 } /^## / && !/Quick start/ && q { exit } q { print NR ": " $0 }' "$src/README.md")
+last=$(tail -1 <<<"$quick" | cut -d: -f1)
+[ "${last:-999}" -le 60 ] || fail "README.md's quick start ends at line $last, past the first 60"
+block() {  # the fenced blocks of language $1 in the quick start
+  sed 's/^[0-9]*: //' <<<"$quick" | awk -v lang="$1" '$0 == "```" lang { b = 1; next } b && /^```$/ { b = 0 } b { print }'
+}
+mkdir -p "$work/quick"
+block c >"$work/quick/hello.c"
+block cpp >"$work/quick/dice.cpp"
+{ printf 'cmake_minimum_required(VERSION 3.20)\nproject(quick C CXX)\n'; block cmake; } >"$work/quick/CMakeLists.txt"
+compile=$(block sh | grep '^cc hello.c')
+[ -n "$compile" ] || fail "README.md's quick start has no 'cc hello.c' line"
+(cd "$work/quick" && PKG_CONFIG_PATH=$prefix/${pcdir_of[0]} LD_LIBRARY_PATH=$prefix/${libdir_of[0]} \
+  bash -c "$compile" >out 2>&1) || fail "README's '$compile': $(cat "$work/quick/out")"
+grep -q '^-8$' "$work/quick/out" || fail "README's hello printed: $(cat "$work/quick/out")"
+quiet env CXX="$cxx" "$cmake" -S "$work/quick" -B "$work/quick/build" -DCMAKE_PREFIX_PATH="$prefix"
+quiet "$cmake" --build "$work/quick/build"
+out=$("$work/quick/build/dice") || fail "README's dice failed"
+grep -qE '^[1-6] [1-6] [1-6] [1-6] [1-6] $' <<<"$(head -1 <<<"$out")" && [ "$(tail -1 <<<"$out")" = 0 ] ||
+  fail "README's dice printed: $out"
+echo "README.md's quick start (lines 1-$last): hello.c through pkg-config, dice.cpp through korvan::cxx"
+
 # The manual pages, as man finds them below the prefix.
 for page in 1:korvan-info 1:korvan-info32 3:korvan; do
   sect=${page%:*} name=${page#*:}
