@@ -105,8 +105,8 @@ check: KORVAN_TESTS = ON
 check: test-deps configure
 	cmake --build $(BUILD)/64 -j $(JOBS) --target $(CHECK_TARGETS)
 	cmake --build $(BUILD)/32 -j $(JOBS) --target $(CHECK_TARGETS)
-	cd $(BUILD)/64 && ctest -j $(JOBS) -R '^(unit|first_call)$$' --output-on-failure
-	cd $(BUILD)/32 && ctest -j $(JOBS) -R '^(unit|first_call)$$' --output-on-failure
+	cd $(BUILD)/64 && ctest -j $(JOBS) -R '^(unit(\..*)?|first_call)$$' --output-on-failure
+	cd $(BUILD)/32 && ctest -j $(JOBS) -R '^(unit(\..*)?|first_call)$$' --output-on-failure
 
 # Its own build trees, so make and make test never need the benchmark packages.
 bench:

@@ -38,6 +38,7 @@
 #include "libc_symbols.h"
 #include "listed.h"
 #include "peers.h"
+#include "tools/string_inputs.h"
 
 namespace kxb {
 namespace {
@@ -48,115 +49,12 @@ uint64_t now_ns() {
     return uint64_t(ts.tv_sec) * 1000000000u + uint64_t(ts.tv_nsec);
 }
 
-// Hides a value from the optimiser: it cannot see where the pointer leads.
-template <typename T>
-T opaque(T v) {
-    __asm__ volatile("" : "+r"(v));
-    return v;
-}
-
-template <typename F>
-F *fn_cast(const void *p) {
-    return reinterpret_cast<F *>(const_cast<void *>(p));
-}
-
 // ---------------------------------------------------------------- inputs
 
-// CaseThenRead: the case conversion followed by the C library's strlen on
-// its result, as a caller reads what it converted.
-enum class Kind { Compare, CompareCase, Search, Span, Cspan, Count, Case, CaseThenRead, Utf8 };
-
+// The strings and the loops that call the routines on them are
+// tools/string_inputs.h's, which korvan-info --bench times too.
 inline constexpr size_t kLengths[] = {16, 64, 256, 4096, 65536};
 inline constexpr size_t kSetSizes[] = {3, 17, 32};
-inline constexpr size_t kMaxShift = 64;  // strings start at a random offset below this
-
-uint32_t next_random(uint64_t &s) {
-    s ^= s << 13, s ^= s >> 7, s ^= s << 17;
-    return uint32_t(s >> 11);
-}
-
-// The bytes of one group at one length, and the places they are copied to.
-// Each round copies them to new random offsets (each string its own), so
-// every routine meets every alignment; up to 16 copies take turns within a
-// sample, so that the branch predictor cannot learn one alignment either.
-struct Pool {
-    Kind kind;
-    size_t len;
-    std::string a, b;  // the string (haystack, first string) and the other (set, needle, second)
-    struct Place {
-        std::unique_ptr<char[]> mem_a, mem_b;
-        char *a = nullptr, *b = nullptr;
-    };
-    std::vector<Place> places;
-
-    Pool(Kind k, size_t n, size_t set_size);
-    void scatter(std::mt19937_64 &rng) {
-        for (auto &p : places) {
-            p.a = p.mem_a.get() + rng() % kMaxShift;
-            p.b = p.mem_b.get() + rng() % kMaxShift;
-            memcpy(p.a, a.c_str(), a.size() + 1);
-            memcpy(p.b, b.c_str(), b.size() + 1);
-        }
-    }
-};
-
-Pool::Pool(Kind k, size_t n, size_t set_size) : kind(k), len(n) {
-    uint64_t s = 0x9E3779B97F4A7C15ull ^ (uint64_t(k) << 40) ^ (uint64_t(set_size) << 32) ^ n;
-    auto letters = [&](const char *from) {
-        const size_t m = strlen(from);
-        a.resize(n);
-        for (auto &c : a) c = from[next_random(s) % m];
-    };
-    // Span sets are drawn from the first, count and stop sets from the second.
-    static const char kMembers[] = "etaoinshrdlucmfwypvbgkjqxzETAOIN";
-    static const char kStops[] = "0123456789!\"#$%&'()*+,-./:;<=>?@";
-    switch (k) {
-    case Kind::Compare:  // equal strings: the whole length is compared
-        letters("abcdefghijklmnopqrstuvwxyz");
-        b = a;
-        break;
-    case Kind::CompareCase:  // equal but for case, every letter folded
-        letters("abcdefghijklmnopqrstuvwxyz");
-        b = a;
-        for (auto &c : b) c = char(c - 32);
-        break;
-    case Kind::Search:  // the needle, 8 bytes, first occurs at the end
-        for (;;) {
-            letters("abcdefghijklmnopqrstuvwxyz");
-            b = a.substr(n - 8);
-            if (a.find(b) == n - 8) break;
-        }
-        break;
-    case Kind::Span:  // every byte in the set: the span is the whole string
-        b.assign(kMembers, set_size);
-        letters(b.c_str());
-        break;
-    case Kind::Cspan:  // no byte in the set
-        b.assign(kStops, set_size);
-        letters("abcdefghijklmnopqrstuvwxyz");
-        break;
-    case Kind::Count:  // letters and digits, of which the set is a part
-        b.assign(kMembers, set_size);
-        letters("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
-        break;
-    case Kind::Case:  // mixed letters, digits and punctuation
-    case Kind::CaseThenRead: letters("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 .,"); break;
-    case Kind::Utf8: {  // one-, two- and three-byte characters
-        static const char *const chars[] = {"a", "e", " ", "\xC3\xA9", "\xC3\xBC", "\xE2\x82\xAC", "\xE6\x97\xA5"};
-        while (a.size() < n) a += chars[next_random(s) % 7];
-        a.resize(n);
-        while ((a.back() & 0xC0) == 0x80 || (a.back() & 0xC0) == 0xC0) a.back() = 'a';
-        break;
-    }
-    }
-    size_t copies = 16;
-    while (copies > 1 && copies * n > 64 * 1024) copies /= 2;
-    places.resize(copies);
-    for (auto &p : places) {
-        p.mem_a.reset(new char[n + kMaxShift + 64]());
-        p.mem_b.reset(new char[std::max<size_t>(n, 64) + kMaxShift + 64]());
-    }
-}
 
 // ------------------------------------------------------------------ rows
 
@@ -174,67 +72,7 @@ std::vector<Row> rows;
 std::vector<std::unique_ptr<Pool>> pools;
 std::vector<std::pair<std::string, std::string>> context;
 std::string unbenched;    // exports of the list with no inputs here
-const void *libc_strlen;  // the C library's default strlen, for Kind::CaseThenRead
-
-template <Kind K>
-uint64_t string_loop(const Pool *pool, const void *fn, const void *fn2, uint64_t n) {
-    const Pool::Place *const places = pool->places.data();
-    const size_t mask = pool->places.size() - 1;
-    uint64_t sum = 0;
-    if constexpr (K == Kind::Case) {
-        auto *const f = opaque(fn_cast<void(char *)>(fn));
-        auto *const g = opaque(fn_cast<void(char *)>(fn2));
-        const size_t last = pool->len - 1;
-        for (uint64_t i = 0; i < n; ++i) {
-            char *a = places[i & mask].a;
-            f(a);
-            g(a);
-            sum += uint8_t(a[0]) + uint8_t(a[last]);
-        }
-    } else if constexpr (K == Kind::CaseThenRead) {
-        auto *const f = opaque(fn_cast<void(char *)>(fn));
-        auto *const g = opaque(fn_cast<void(char *)>(fn2));
-        auto *const read = opaque(fn_cast<size_t(const char *)>(libc_strlen));
-        for (uint64_t i = 0; i < n; ++i) {
-            char *a = places[i & mask].a;
-            f(a);
-            sum += read(a);
-            g(a);
-            sum += read(a);
-        }
-    } else if constexpr (K == Kind::Utf8) {
-        auto *const f = opaque(fn_cast<size_t(const char *)>(fn));
-        for (uint64_t i = 0; i < n; ++i) sum += f(places[i & mask].a);
-    } else if constexpr (K == Kind::Compare || K == Kind::CompareCase) {
-        auto *const f = opaque(fn_cast<int32_t(const char *, const char *)>(fn));
-        for (uint64_t i = 0; i < n; ++i) sum += uint32_t(f(places[i & mask].a, places[i & mask].b));
-    } else if constexpr (K == Kind::Search) {
-        auto *const f = opaque(fn_cast<const char *(const char *, const char *)>(fn));
-        for (uint64_t i = 0; i < n; ++i) {
-            const Pool::Place &p = places[i & mask];
-            sum += uint64_t(f(p.a, p.b) - p.a);
-        }
-    } else {
-        auto *const f = opaque(fn_cast<size_t(const char *, const char *)>(fn));
-        for (uint64_t i = 0; i < n; ++i) sum += f(places[i & mask].a, places[i & mask].b);
-    }
-    return sum;
-}
-
-std::function<uint64_t(uint64_t)> string_runner(Kind k, const Pool *pool, const void *fn, const void *fn2) {
-    switch (k) {
-    case Kind::Compare: return [=](uint64_t n) { return string_loop<Kind::Compare>(pool, fn, fn2, n); };
-    case Kind::CompareCase: return [=](uint64_t n) { return string_loop<Kind::CompareCase>(pool, fn, fn2, n); };
-    case Kind::Search: return [=](uint64_t n) { return string_loop<Kind::Search>(pool, fn, fn2, n); };
-    case Kind::Span: return [=](uint64_t n) { return string_loop<Kind::Span>(pool, fn, fn2, n); };
-    case Kind::Cspan: return [=](uint64_t n) { return string_loop<Kind::Cspan>(pool, fn, fn2, n); };
-    case Kind::Count: return [=](uint64_t n) { return string_loop<Kind::Count>(pool, fn, fn2, n); };
-    case Kind::Case: return [=](uint64_t n) { return string_loop<Kind::Case>(pool, fn, fn2, n); };
-    case Kind::CaseThenRead: return [=](uint64_t n) { return string_loop<Kind::CaseThenRead>(pool, fn, fn2, n); };
-    case Kind::Utf8: return [=](uint64_t n) { return string_loop<Kind::Utf8>(pool, fn, fn2, n); };
-    }
-    return nullptr;
-}
+const void *libc_strlen;  // the C library's default strlen, which Kind::CaseThenRead calls
 
 struct Impl {
     std::string impl, role;
@@ -248,12 +86,14 @@ struct StringShape {
     const char *export_name;
     Kind kind;
     const char *libc;           // null: the C library has none
-    const char *libc_other[2];  // its other variants to time, by symbol
+    const char *libc_other[3];  // its other variants to time, by symbol: each one found is a row
 };
 constexpr StringShape kShapes[] = {
-    {"Kx_strcmp", Kind::Compare, "strcmp", {"__strcmp_sse42", "__strcmp_sse4_2"}},
-    {"Kx_stricmp", Kind::CompareCase, "strcasecmp", {"__strcasecmp_sse42", "__strcasecmp_sse4_2"}},
+    {"Kx_strcmp", Kind::Compare, "strcmp", {"__strcmp_avx2", "__strcmp_sse42", "__strcmp_sse4_2"}},
+    {"Kx_stricmp", Kind::CompareCase, "strcasecmp", {"__strcasecmp_avx2", "__strcasecmp_sse42", "__strcasecmp_sse4_2"}},
     {"Kx_strstr", Kind::Search, "strstr", {"__strstr_sse2_unaligned", nullptr}},
+    {"Kx_strstr", Kind::SearchAbsent, "strstr", {"__strstr_sse2_unaligned", nullptr}},
+    {"Kx_strstr", Kind::SearchHostile, "strstr", {"__strstr_sse2_unaligned", nullptr}},
     {"Kx_strspn", Kind::Span, "strspn", {"__strspn_sse42", "__strspn_sse2"}},
     {"Kx_strcspn", Kind::Cspan, "strcspn", {"__strcspn_sse42", "__strcspn_sse2"}},
     {"strCountInSet", Kind::Count, nullptr, {nullptr, nullptr}},
@@ -278,8 +118,8 @@ bool wanted(const std::string &group) {
 // A variant that needs a higher level than this processor's is no row.
 bool runs_here(const ListedVariant &v) { return v.level <= InstructionSet(); }
 
-void add_string_rows(const LibcSymbols &libc, const LoadedPeer *loops, const LoadedPeer *table,
-                     const LoadedPeer *nibble) {
+void add_string_rows(const LibcSymbols &libc, const LoadedPeer *loops, const LoadedPeer *loops512,
+                     const LoadedPeer *table, const LoadedPeer *nibble) {
     const auto listed = listed_exports();
     libc_strlen = dlsym(RTLD_DEFAULT, "strlen");
     if (libc.ok()) context.push_back({"case_then_read", libc.name_at(libc_strlen, "strlen")});
@@ -317,19 +157,23 @@ void add_string_rows(const LibcSymbols &libc, const LoadedPeer *loops, const Loa
             const std::string def_name = libc.ok() ? libc.name_at(def, shape.libc) : "";
             impls.push_back({"C library " + (def_name.empty() ? std::string(shape.libc) : def_name) + " (its default)",
                              "peer", def});
+            // Its AVX2 variant beside an EVEX default, like for like, and
+            // its SSE4.2 one.
+            std::vector<const void *> timed = {def};
             for (const char *other : shape.libc_other) {
                 const void *fn = other && libc.ok() ? libc.address(other) : nullptr;
-                if (fn && fn != def) {
+                if (fn && std::find(timed.begin(), timed.end(), fn) == timed.end()) {
                     impls.push_back({std::string("C library ") + other, "peer", fn});
-                    break;
+                    timed.push_back(fn);
                 }
             }
         }
         auto label = [](const LoadedPeer *p) { return std::string(p->peer->name) + ", " + p->peer->flags; };
         auto ptr = [](auto fn) { return reinterpret_cast<const void *>(fn); };
-        if (case_kind && loops)
-            impls.push_back({label(loops), "peer", ptr(loops->peer->lower), ptr(loops->peer->upper)});
-        if (shape.kind == Kind::Utf8 && loops) impls.push_back({label(loops), "peer", ptr(loops->peer->utf8)});
+        for (const LoadedPeer *l : {loops, loops512}) {
+            if (case_kind && l) impls.push_back({label(l), "peer", ptr(l->peer->lower), ptr(l->peer->upper)});
+            if (shape.kind == Kind::Utf8 && l) impls.push_back({label(l), "peer", ptr(l->peer->utf8)});
+        }
         if (shape.kind == Kind::Count && table) impls.push_back({label(table), "peer", ptr(table->peer->count)});
         if (nibble) {
             const void *fn = shape.kind == Kind::Span    ? ptr(nibble->peer->span)
@@ -345,6 +189,8 @@ void add_string_rows(const LibcSymbols &libc, const LoadedPeer *loops, const Loa
             std::string group = case_kind ? "Kx_strtolower+upper" : shape.export_name;
             if (shape.kind == Kind::CaseThenRead) group += ", then strlen";
             if (set_size) group += ", set of " + std::to_string(set_size);
+            if (shape.kind == Kind::SearchAbsent) group += ", needle absent";
+            if (shape.kind == Kind::SearchHostile) group += ", hostile needle";
             if (!wanted(group)) continue;
             for (size_t len : kLengths) {
                 pools.push_back(std::make_unique<Pool>(shape.kind, len, set_size));
@@ -358,7 +204,7 @@ void add_string_rows(const LibcSymbols &libc, const LoadedPeer *loops, const Loa
                     r.role = i.role;
                     r.bytes = double(len);
                     r.per = per;
-                    r.run = string_runner(shape.kind, pool, i.fn, i.fn2);
+                    r.run = string_runner(pool, i.fn, i.fn2);
                     rows.push_back(std::move(r));
                 }
             }
@@ -634,19 +480,22 @@ int main() {
 
     // The slots bind on the calibration's first calls, which are not timed.
     const bool avx2 = InstructionSet() >= kx::kLevelAvx2;
-    const LoadedPeer floor = load_peer("floor", Avx2::None);
-    const LoadedPeer divide = load_peer("divide", Avx2::None);
-    const LoadedPeer mt_o2 = load_peer("mt_o2", Avx2::None);
-    LoadedPeer mt_native, loops, table, nibble;
+    const bool avx512 = InstructionSet() >= kx::kLevelAvx512;
+    const LoadedPeer floor = load_peer("floor", Holds::Baseline);
+    const LoadedPeer divide = load_peer("divide", Holds::Baseline);
+    const LoadedPeer mt_o2 = load_peer("mt_o2", Holds::Baseline);
+    LoadedPeer mt_native, loops, loops512, table, nibble;
     if (avx2) {
-        mt_native = load_peer("mt_native", Avx2::Required);
-        loops = load_peer("loops_native", Avx2::Required);
-        table = load_peer("table_native", Avx2::Either);
-        nibble = load_peer("nibble_native", Avx2::Required);
+        mt_native = load_peer("mt_native", Holds::Any);
+        loops = load_peer("loops_avx2", Holds::Avx2);
+        table = load_peer("table_native", Holds::Any);
+        nibble = load_peer("nibble_avx2", Holds::Avx2);
     }
+    if (avx512) loops512 = load_peer("loops_avx512", Holds::Avx512);
     const LibcSymbols libc(dlsym(RTLD_DEFAULT, "memchr"));
 
-    add_string_rows(libc, avx2 ? &loops : nullptr, avx2 ? &table : nullptr, avx2 ? &nibble : nullptr);
+    add_string_rows(libc, avx2 ? &loops : nullptr, avx512 ? &loops512 : nullptr, avx2 ? &table : nullptr,
+                    avx2 ? &nibble : nullptr);
     add_batch_rows(floor, &divide, mt_o2, avx2 ? &mt_native : nullptr);
 
     int32_t vendor = 0, family = 0, model = 0;
@@ -671,7 +520,7 @@ int main() {
     context.push_back({"libc_symbols", libc.ok() ? "found" : libc.why()});
     std::string checks;
     for (const LoadedPeer *p :
-         std::vector<const LoadedPeer *>{&floor, &divide, &mt_o2, &mt_native, &loops, &table, &nibble})
+         std::vector<const LoadedPeer *>{&floor, &divide, &mt_o2, &mt_native, &loops, &loops512, &table, &nibble})
         if (p->peer) checks += (checks.empty() ? "" : "\n") + p->check;
     context.push_back({"peer_checks", checks});
 

@@ -7,6 +7,8 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <regex>
+
 namespace kxb {
 namespace {
 
@@ -53,7 +55,7 @@ std::string short_name(const std::string &name) {
 
 }  // namespace
 
-LoadedPeer load_peer(const char *stem, Avx2 expect) {
+LoadedPeer load_peer(const char *stem, Holds expect) {
     LoadedPeer lp;
     lp.file = std::string("libkxb_") + stem + ".so";
     const std::string path = bench_dir() + "/" + lp.file;
@@ -79,24 +81,35 @@ LoadedPeer load_peer(const char *stem, Avx2 expect) {
         if (fn && (!dladdr(fn, &info) || !info.dli_fname || !strstr(info.dli_fname, lp.file.c_str())))
             fail(lp.file + ": a function of its table lies outside it");
     }
-    // Which of its functions hold AVX2 code (ymm registers).
-    std::string current, with_ymm;
-    bool counted = false;
+    // Which of its functions hold AVX2 code (ymm registers) and which
+    // AVX-512 code (zmm or mask registers, or EVEX-only registers 16 to 31).
+    std::string current, with_ymm, with_avx512;
+    bool ymm_seen = false, avx512_seen = false;
+    const auto note = [&](std::string &list, bool &seen) {
+        if (!seen) list += (list.empty() ? "" : ", ") + current;
+        seen = true;
+    };
+    const std::regex evex_only("%(zmm[0-9]|k[0-7]\\b|[xy]mm(1[6-9]|2[0-9]|3[01])\\b)");
     for (const auto &line : lines_of("objdump -d -C --no-show-raw-insn '" + path + "'")) {
         const size_t open = line.find(" <"), close = line.rfind(">:");
         if (open != std::string::npos && close != std::string::npos && close > open && line[0] != ' ') {
             current = short_name(line.substr(open + 2, close - open - 2));
-            counted = false;
-        } else if (!counted && line.find("%ymm") != std::string::npos) {
-            with_ymm += (with_ymm.empty() ? "" : ", ") + current;
-            counted = true;
+            ymm_seen = avx512_seen = false;
+            continue;
         }
+        if (line.find("%ymm") != std::string::npos) note(with_ymm, ymm_seen);
+        if (std::regex_search(line, evex_only)) note(with_avx512, avx512_seen);
     }
-    if (expect == Avx2::Required && with_ymm.empty()) fail(lp.file + " was to be AVX2 code and holds none");
-    if (expect == Avx2::None && !with_ymm.empty())
-        fail(lp.file + " was to hold no AVX2 code, and has it in " + with_ymm);
-    lp.check = lp.file + " (`" + lp.peer->flags + "`): exports kxb_peer only; " +
-               (with_ymm.empty() ? std::string("no AVX2 instructions") : "AVX2 instructions in " + with_ymm);
+    if (expect == Holds::Avx2 && (with_ymm.empty() || !with_avx512.empty()))
+        fail(lp.file + " was to be AVX2 code without AVX-512; AVX2 in [" + with_ymm + "], AVX-512 in [" + with_avx512 +
+             "]");
+    if (expect == Holds::Avx512 && with_avx512.empty()) fail(lp.file + " was to be AVX-512 code and holds none");
+    if (expect == Holds::Baseline && !(with_ymm.empty() && with_avx512.empty()))
+        fail(lp.file + " was to hold no AVX2 or AVX-512 code, and has it in " + with_ymm + " " + with_avx512);
+    lp.check =
+        lp.file + " (`" + lp.peer->flags + "`): exports kxb_peer only; " +
+        (with_ymm.empty() ? std::string("no AVX2 instructions") : "AVX2 instructions in " + with_ymm) + "; " +
+        (with_avx512.empty() ? std::string("no AVX-512 instructions") : "AVX-512 instructions in " + with_avx512);
     return lp;
 }
 

@@ -18,15 +18,22 @@ using Mask = Block::Mask;
 inline constexpr unsigned kWidth = Block::width;
 
 // The index of the lowest set bit of m, which is not 0, and the number of
-// set bits, for a mask of either type.
+// set bits, for a mask of either type.  32-bit code has no 64-bit scan or
+// count (GCC would call libgcc for them, which the library does not link),
+// so a 64-bit mask takes two there.
 __attribute__((always_inline)) inline unsigned lowest(Mask m) {
-    if constexpr (sizeof(Mask) == 8)
+    if constexpr (sizeof(Mask) == 8 && sizeof(void *) == 4)
+        return uint32_t(m) != 0 ? unsigned(__builtin_ctz(uint32_t(m)))
+                                : 32 + unsigned(__builtin_ctz(uint32_t(m >> 32)));
+    else if constexpr (sizeof(Mask) == 8)
         return unsigned(__builtin_ctzll(m));
     else
         return unsigned(__builtin_ctz(m));
 }
 __attribute__((always_inline)) inline unsigned count_bits(Mask m) {
-    if constexpr (sizeof(Mask) == 8)
+    if constexpr (sizeof(Mask) == 8 && sizeof(void *) == 4)
+        return unsigned(__builtin_popcount(uint32_t(m))) + unsigned(__builtin_popcount(uint32_t(m >> 32)));
+    else if constexpr (sizeof(Mask) == 8)
         return unsigned(__builtin_popcountll(m));
     else
         return unsigned(__builtin_popcount(m));
@@ -218,5 +225,42 @@ __attribute__((always_inline)) inline size_t count_blocks(const char *str, size_
             count += count_bits(bits);
             return false;
         });
+    return total;
+}
+
+// The counting scan by the block type's own zero test: count plus the bits
+// of bits(block), one per byte to count, below the terminator, over the
+// blocks of str up to the one holding it.  With mask registers each round
+// tests its four blocks for a terminator at once, by the minimum of the
+// four, and counts them all when none holds one: one test and branch per
+// round instead of per block.
+template <typename Bits>
+__attribute__((always_inline)) inline size_t count_to_terminator(const char *str, size_t count, Bits bits) {
+    size_t total;
+    const auto step = [&](size_t k, auto read) __attribute__((always_inline)) {
+        const Vec b = read(str + k);
+        const Mask z = Block::zeros(b);
+        if (z != 0) [[unlikely]] {
+            total = count + count_bits(bits(b) & below_lowest(z));
+            return true;
+        }
+        count += count_bits(bits(b));
+        return false;
+    };
+    if constexpr (Block::kMaskRegisters) {
+        scan_blocks(
+            str, step, [&](size_t k, auto read) __attribute__((always_inline)) {
+                Vec b0 = read(str + k), b1 = read(str + k + kWidth), b2 = read(str + k + 2 * kWidth),
+                    b3 = read(str + k + 3 * kWidth);
+                // One read of each block: GCC would fold the reads into both uses.
+                __asm__("" : "+v"(b0), "+v"(b1), "+v"(b2), "+v"(b3));
+                if (Block::zeros(Block::min(Block::min(b0, b1), Block::min(b2, b3))) != 0) [[unlikely]]
+                    return true;
+                count += count_bits(bits(b0)) + count_bits(bits(b1)) + count_bits(bits(b2)) + count_bits(bits(b3));
+                return false;
+            });
+    } else {
+        scan_blocks(str, step);
+    }
     return total;
 }

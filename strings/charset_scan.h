@@ -217,15 +217,8 @@ __attribute__((always_inline)) inline size_t scan_set_by_compare(const char *str
 template <SetScan Use, Rows R>
 __attribute__((always_inline)) inline size_t scan_rows(const char *str, const NibbleSet &t, size_t count) {
     if constexpr (Use == SetScan::count) {
-        // The bits below the lowest zero byte are the string's (below_lowest
-        // says why through a shift).
-        return count_blocks(
-            str, count, [&](Vec block, bool &ends) __attribute__((always_inline)) {
-                const Mask zeros = Block::zeros(block);
-                ends = zeros != 0;
-                const Mask members = t.template members<R>(block);
-                return ends ? members & below_lowest(zeros) : members;
-            });
+        return count_to_terminator(
+            str, count, [&](Vec block) __attribute__((always_inline)) { return t.template members<R>(block); });
     } else {
         // Four blocks are tested at once, their member bytes (or masks)
         // combined by AND (span) or OR (complement) into one mask; the steps look at the

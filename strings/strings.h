@@ -48,9 +48,10 @@ namespace kx {
     V(stricmp, stricmp_sse2, "sse2", kLevelSse2, blocks, 0)           \
     V(stricmp, stricmp_byte, "byte", 0, bytes, 0)
 
-#define KX_VARIANTS_strstr(V)                                       \
-    V(strstr, strstr_avx2, "avx2", kLevelAvx2, blocks, kWideBlocks) \
-    V(strstr, strstr_sse42, "sse4.2", kLevelSse42, blocks, 0)       \
+#define KX_VARIANTS_strstr(V)                                                  \
+    KX_64(V(strstr, strstr_avx512, "avx512", kLevelAvx512, blocks, kBlocks64)) \
+    V(strstr, strstr_avx2, "avx2", kLevelAvx2, blocks, kWideBlocks)            \
+    V(strstr, strstr_sse42, "sse4.2", kLevelSse42, blocks, 0)                  \
     V(strstr, strstr_byte, "byte", 0, bytes, 0)
 
 #define KX_VARIANTS_strspn(V)                                                  \

@@ -9,24 +9,11 @@ __attribute__((always_inline)) inline Mask starts(Vec b) { return Block::less_bi
 
 // Two compares and a population count per block; no decoding.  Only the
 // terminator's block masks its bits, so the loop's exit test is on the
-// zero bytes alone.  The first block is read before the scan's set-up, so a
+// zero bytes alone (strings/block_scan.h, count_to_terminator).  The first block is read before the scan's set-up, so a
 // string shorter than a block costs one read and two compares.
 __attribute__((always_inline)) inline size_t count_utf8(const char *str) {
     const Vec first = load_block(str);
     const Mask z0 = Block::zeros(first);
     if (z0 != 0) return count_bits(starts(first) & below_lowest(z0));
-    size_t count = count_bits(starts(first)), total;
-    const char *const rest = str + kWidth;
-    scan_blocks(
-        rest, [&](size_t k, auto read) __attribute__((always_inline)) {
-            const Vec b = read(rest + k);
-            const Mask z = Block::zeros(b);
-            if (z != 0) [[unlikely]] {
-                total = count + count_bits(starts(b) & below_lowest(z));
-                return true;
-            }
-            count += count_bits(starts(b));
-            return false;
-        });
-    return total;
+    return count_to_terminator(str + kWidth, count_bits(starts(first)), starts);
 }

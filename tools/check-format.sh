@@ -13,7 +13,7 @@ cf=${CLANG_FORMAT:-clang-format}
 command -v "$cf" >/dev/null || { echo "check-format: $cf not found (apt-get install clang-format)"; exit 2; }
 if [ $# -eq 0 ]; then
   # Tracked sources only: build trees and fuzz corpora are not code.
-  mapfile -t files < <(git ls-files '*.c' '*.cpp' '*.h' ':!:tests/fuzz/corpus/*')
+  mapfile -t files < <(git ls-files '*.c' '*.cpp' '*.h' '*.hpp' ':!:tests/fuzz/corpus/*')
 else
   files=("$@")
 fi

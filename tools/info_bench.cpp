@@ -137,14 +137,21 @@ std::vector<ListedExport> listed_exports() {
 // other, so that a row and the one it is compared with are timed moments
 // apart, under the same load.
 struct Timed {
-    Timed(size_t block_index, Runner r, unsigned calls_per_iteration, double *median_to, double *ratio_to = nullptr)
-        : block(block_index), run(std::move(r)), per(calls_per_iteration), out(median_to), ratio(ratio_to) {}
+    Timed(size_t block_index, Runner r, unsigned calls_per_iteration, double *median_to, double *ratio_to = nullptr,
+          std::vector<double> *ratios_to = nullptr)
+        : block(block_index),
+          run(std::move(r)),
+          per(calls_per_iteration),
+          out(median_to),
+          ratio(ratio_to),
+          ratios(ratios_to) {}
     size_t block;
     Runner run;
-    unsigned per;    // calls of a routine per iteration
-    double *out;     // where its median goes
-    double *ratio;   // where its median time over its block's first routine's goes
-    uint64_t n = 1;  // iterations per sample
+    unsigned per;                 // calls of a routine per iteration
+    double *out;                  // where its median goes
+    double *ratio;                // where its median time over its block's first routine's goes
+    std::vector<double> *ratios;  // and where that ratio of each round goes
+    uint64_t n = 1;               // iterations per sample
     std::vector<double> ns;
 };
 
@@ -301,7 +308,7 @@ void Bench::add_strings() {
             for (size_t r = 0; r < p.rows.size(); ++r) {
                 BenchRow &row = report.groups[i].rows[r];
                 timed.push_back({pools.size() - 1, string_runner(pools.back().get(), p.rows[r].fn, p.rows[r].fn2),
-                                 p.per, &row.ns[l], &row.relative[l]});
+                                 p.per, &row.ns[l], &row.relative[l], &row.round_ratios[l]});
             }
         }
 }
@@ -439,6 +446,7 @@ void Bench::time(double seconds) {
             for (size_t k = 0; k < t.ns.size(); ++k)
                 if (base.ns[k] > 0 && t.ns[k] > 0) ratios.push_back(t.ns[k] / base.ns[k]);
             *t.ratio = ratios.size() * 2 > t.ns.size() ? median(ratios) : -1;
+            if (t.ratios) *t.ratios = ratios;
         }
     }
     report.taken = (now_ns() - t0) / 1e9;

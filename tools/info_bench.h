@@ -32,6 +32,7 @@ struct BenchRow {
     // The median over the rounds of its time over the bound row's in the
     // same round; negative where the clock saw no time.
     double relative[kBenchLengthCount] = {};
+    std::vector<double> round_ratios[kBenchLengthCount];  // that ratio in each round
 };
 
 struct BenchGroup {
@@ -54,12 +55,13 @@ struct Faster {
     size_t group, row;            // indices into groups and its rows
     std::vector<size_t> lengths;  // indices into kBenchLengths
     std::vector<double> ratios;   // its time over the bound's, at each
+    std::vector<int> rounds;      // in how many rounds it was more than 10% faster, at each
 };
 
 struct BenchReport {
-    double seconds = 0;  // what was asked for
-    double taken = 0;    // what the timing took
-    int rounds = 0;
+    double seconds = 0;              // what was asked for
+    double taken = 0;                // what the timing took
+    int rounds = 0;                  // each row's times are one a round
     const char *emulator = nullptr;  // "QEMU" under an emulated processor
     std::vector<BenchGroup> groups;
     std::vector<std::string> untimed;  // dispatched string exports with no inputs here

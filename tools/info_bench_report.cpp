@@ -29,13 +29,16 @@ std::string fixed(double v, int decimals) {
     return text;
 }
 
-// "16 B (0.79 of its time) and 256 B (0.88)", or without the ratios.
-std::string lengths_text(const Faster &f, bool ratios = true) {
+// "16 B (0.79 of its time; more than 10% faster in 12 of 15 rounds) and
+// 256 B (0.88; 9 of 15)", or with no figures where rounds is 0.
+std::string lengths_text(const Faster &f, int rounds) {
     std::string s;
     for (size_t i = 0; i < f.lengths.size(); ++i) {
         if (i) s += i + 1 < f.lengths.size() ? ", " : " and ";
         s += length_label(kBenchLengths[f.lengths[i]]);
-        if (ratios) s += " (" + fixed(f.ratios[i], 2) + (i ? ")" : " of its time)");
+        if (rounds)
+            s += " (" + fixed(f.ratios[i], 2) + (i ? "; " : " of its time; more than 10% faster in ") +
+                 std::to_string(f.rounds[i]) + " of " + std::to_string(rounds) + (i ? ")" : " rounds)");
     }
     return s;
 }
@@ -52,10 +55,10 @@ std::string faster_line(const BenchReport &r, const Faster &f) {
     const BenchGroup &g = r.groups[f.group];
     const BenchRow &row = g.rows[f.row];
     if (row.variant)
-        return g.name + ": " + row.name + ", which the level did not choose, is more than 10% faster than the bound " +
-               bound_variant(g) + " at " + lengths_text(f);
-    return g.name + ": the " + row.name + " is more than 10% faster than korvan's bound " + bound_variant(g) + " at " +
-           lengths_text(f);
+        return g.name + ": " + row.name + ", which the level did not choose, beats the bound " + bound_variant(g) +
+               " at " + lengths_text(f, r.rounds);
+    return g.name + ": the " + row.name + " beats korvan's bound " + bound_variant(g) + " at " +
+           lengths_text(f, r.rounds);
 }
 
 std::vector<std::string> summary(const BenchReport &r) {
@@ -69,11 +72,14 @@ std::vector<std::string> summary(const BenchReport &r) {
         lines.push_back("the level's choice is the fastest variant here, within 10%, in all " +
                         std::to_string(r.groups.size()) + " groups at every length");
     } else {
-        lines.push_back("the level's choice is beaten by more than 10% in " + std::to_string(r.faster_variants.size()) +
-                        " of " + std::to_string(r.groups.size()) + " groups:");
+        size_t groups = 0;
+        for (size_t i = 0; i < r.faster_variants.size(); ++i)
+            groups += i == 0 || r.faster_variants[i].group != r.faster_variants[i - 1].group;
+        lines.push_back("the level's choice is beaten by more than 10% in " + std::to_string(groups) + " of " +
+                        std::to_string(r.groups.size()) + " groups:");
         for (const Faster &f : r.faster_variants)
             lines.push_back("  " + r.groups[f.group].name + ", by " + r.groups[f.group].rows[f.row].name + " at " +
-                            lengths_text(f, false));
+                            lengths_text(f, 0));
     }
     size_t libc_groups = 0;
     for (const BenchGroup &g : r.groups)
@@ -129,6 +135,8 @@ std::string json_faster(const BenchReport &r, const std::vector<Faster> &list) {
         for (size_t k = 0; k < f.lengths.size(); ++k) s += comma(k), s += std::to_string(kBenchLengths[f.lengths[k]]);
         s += "],\"relative\":[";
         for (size_t k = 0; k < f.ratios.size(); ++k) s += comma(k), s += json_number(f.ratios[k]);
+        s += "],\"rounds\":[";
+        for (size_t k = 0; k < f.rounds.size(); ++k) s += comma(k), s += std::to_string(f.rounds[k]);
         s += "]}";
     }
     return s + "]";
@@ -142,10 +150,13 @@ std::vector<Faster> find_faster(const std::vector<BenchGroup> &groups, bool vari
         for (size_t i = 1; i < groups[g].rows.size(); ++i) {
             const BenchRow &row = groups[g].rows[i];
             if (row.variant != variants) continue;
-            Faster f{g, i, {}, {}};
+            Faster f{g, i, {}, {}, {}};
             for (size_t l = 0; l < kBenchLengthCount; ++l) {
                 const double x = row.relative[l];
-                if (x > 0 && x * kFasterBy < 1) f.lengths.push_back(l), f.ratios.push_back(x);
+                if (!(x > 0 && x * kFasterBy < 1)) continue;
+                f.lengths.push_back(l), f.ratios.push_back(x);
+                f.rounds.push_back(int(std::count_if(row.round_ratios[l].begin(), row.round_ratios[l].end(),
+                                                     [](double y) { return y * kFasterBy < 1; })));
             }
             if (!f.lengths.empty()) found.push_back(f);
         }

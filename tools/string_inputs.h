@@ -1,7 +1,8 @@
-// The strings the string functions are timed on, by korvan-info --bench:
-// for each kind of call, a string of each length (and the set, needle or
-// second string it goes with), copied to fresh random offsets every round,
-// and the loop that calls a routine on them through a pointer.
+// The strings the string functions are timed on, by korvan-info --bench and
+// make bench (bench/bench.cpp): for each kind of call, a string of each
+// length (and the set, needle or second string it goes with), copied to
+// fresh random offsets every round, and the loop that calls a routine on
+// them through a pointer.
 #pragma once
 #include <stddef.h>
 #include <stdint.h>
@@ -31,12 +32,25 @@ F fn_cast(const void *p) {
     return reinterpret_cast<F>(const_cast<void *>(p));
 }
 
-// Compare: equal strings.  CompareCase: equal but for the case of every
-// letter.  Search: an 8-byte needle first found at the end.  Span: every
-// byte in the set.  Cspan: no byte in the set.  Count: letters and digits,
-// a part of them in the set.  Case: letters of both cases, digits and
-// punctuation.  Utf8: characters of one, two and three bytes.
-enum class Kind { Compare, CompareCase, Search, Span, Cspan, Count, Case, Utf8 };
+// What the strings of each kind hold is said at its case in Pool's
+// constructor.  Case takes turns of the two conversions on one string;
+// CaseThenRead reads the string with the C library's strlen after each, as
+// a caller reads what it converted.
+enum class Kind {
+    Compare,
+    CompareCase,
+    Search,
+    SearchAbsent,
+    SearchHostile,
+    Span,
+    Cspan,
+    Count,
+    Case,
+    CaseThenRead,
+    Utf8
+};
+
+constexpr bool is_search(Kind k) { return k == Kind::Search || k == Kind::SearchAbsent || k == Kind::SearchHostile; }
 
 inline constexpr size_t kMaxShift = 64;  // strings start at a random offset below this
 
@@ -80,36 +94,45 @@ inline Pool::Pool(Kind k, size_t n, size_t set_size) : kind(k), len(n) {
     static const char kMembers[] = "etaoinshrdlucmfwypvbgkjqxzETAOIN";
     static const char kStops[] = "0123456789!\"#$%&'()*+,-./:;<=>?@";
     switch (k) {
-    case Kind::Compare:
+    case Kind::Compare:  // equal strings: the whole length is compared
         letters(kLower);
         b = a;
         break;
-    case Kind::CompareCase:
+    case Kind::CompareCase:  // equal but for case, every letter folded
         letters(kLower);
         b = a;
         for (auto &c : b) c = char(c - 32);
         break;
-    case Kind::Search:
+    case Kind::Search:  // the needle, 8 bytes, first occurs at the end
         for (;;) {
             letters(kLower);
             b = a.substr(n - 8);
             if (a.find(b) == n - 8) break;
         }
         break;
-    case Kind::Span:
+    case Kind::SearchAbsent:  // an 8-byte needle of the same letters that does not occur
+        letters(kLower);
+        for (b = "needlexq"; a.find(b) != std::string::npos; b[next_random(s) % 8] = char('a' + next_random(s) % 26)) {}
+        break;
+    case Kind::SearchHostile:  // half the length in 'A' then 'B', in 'A' then 'B': at every byte a long near miss
+        a.assign(n - 1, 'A').push_back('B');
+        b.assign(n / 2 - 1, 'A').push_back('B');
+        break;
+    case Kind::Span:  // every byte in the set: the span is the whole string
         b.assign(kMembers, set_size);
         letters(b.c_str());
         break;
-    case Kind::Cspan:
+    case Kind::Cspan:  // no byte in the set
         b.assign(kStops, set_size);
         letters(kLower);
         break;
-    case Kind::Count:
+    case Kind::Count:  // letters and digits, of which the set is a part
         b.assign(kMembers, set_size);
         letters("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
         break;
-    case Kind::Case: letters("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 .,"); break;
-    case Kind::Utf8: {
+    case Kind::Case:  // mixed letters, digits and punctuation
+    case Kind::CaseThenRead: letters("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 .,"); break;
+    case Kind::Utf8: {  // one-, two- and three-byte characters
         static const char *const chars[] = {"a", "e", " ", "\xC3\xA9", "\xC3\xBC", "\xE2\x82\xAC", "\xE6\x97\xA5"};
         while (a.size() < n) a += chars[next_random(s) % 7];
         a.resize(n);
@@ -143,6 +166,17 @@ uint64_t string_loop(const Pool *pool, const void *fn, const void *fn2, uint64_t
             g(a);
             sum += uint8_t(a[0]) + uint8_t(a[last]);
         }
+    } else if constexpr (K == Kind::CaseThenRead) {
+        auto *const f = opaque(fn_cast<kx::CaseFn>(fn));
+        auto *const g = opaque(fn_cast<kx::CaseFn>(fn2));
+        auto *const read = opaque(static_cast<size_t (*)(const char *)>(&strlen));
+        for (uint64_t i = 0; i < n; ++i) {
+            char *a = places[i & mask].a;
+            f(a);
+            sum += read(a);
+            g(a);
+            sum += read(a);
+        }
     } else if constexpr (K == Kind::Utf8) {
         auto *const f = opaque(fn_cast<kx::Utf8CountFn>(fn));
         for (uint64_t i = 0; i < n; ++i) sum += f(places[i & mask].a);
@@ -152,7 +186,7 @@ uint64_t string_loop(const Pool *pool, const void *fn, const void *fn2, uint64_t
             const int c = f(places[i & mask].a, places[i & mask].b);
             sum += c < 0 ? 1 : c > 0 ? 2 : 3;
         }
-    } else if constexpr (K == Kind::Search) {
+    } else if constexpr (is_search(K)) {
         auto *const f = opaque(fn_cast<const char *(*)(const char *, const char *)>(fn));
         for (uint64_t i = 0; i < n; ++i) {
             const Pool::Place &p = places[i & mask];
@@ -172,10 +206,13 @@ inline Runner string_runner(const Pool *pool, const void *fn, const void *fn2) {
     case Kind::Compare: return [=](uint64_t n) { return string_loop<Kind::Compare>(pool, fn, fn2, n); };
     case Kind::CompareCase: return [=](uint64_t n) { return string_loop<Kind::CompareCase>(pool, fn, fn2, n); };
     case Kind::Search: return [=](uint64_t n) { return string_loop<Kind::Search>(pool, fn, fn2, n); };
+    case Kind::SearchAbsent: return [=](uint64_t n) { return string_loop<Kind::SearchAbsent>(pool, fn, fn2, n); };
+    case Kind::SearchHostile: return [=](uint64_t n) { return string_loop<Kind::SearchHostile>(pool, fn, fn2, n); };
     case Kind::Span: return [=](uint64_t n) { return string_loop<Kind::Span>(pool, fn, fn2, n); };
     case Kind::Cspan: return [=](uint64_t n) { return string_loop<Kind::Cspan>(pool, fn, fn2, n); };
     case Kind::Count: return [=](uint64_t n) { return string_loop<Kind::Count>(pool, fn, fn2, n); };
     case Kind::Case: return [=](uint64_t n) { return string_loop<Kind::Case>(pool, fn, fn2, n); };
+    case Kind::CaseThenRead: return [=](uint64_t n) { return string_loop<Kind::CaseThenRead>(pool, fn, fn2, n); };
     case Kind::Utf8: return [=](uint64_t n) { return string_loop<Kind::Utf8>(pool, fn, fn2, n); };
     }
     return nullptr;

@@ -1,0 +1,200 @@
+#if defined(__x86_64__)
+#include "strings/two_way.h"
+
+#include "strings/avx512_begin.h"
+
+namespace kx::avx512 {
+
+namespace {
+
+// Whether the needle occurs at h, 64 bytes per step, head being the
+// needle's first 64.  A step ends the comparison at its first position
+// where the bytes differ or the needle has ended: at the needle's end a
+// match.  The next chunks are read only after a whole chunk of 64 needle
+// bytes, none of them zero, met 64 equal haystack bytes, so neither read
+// starts past its terminator.  A failure tells in deeper how far past the
+// first chunk it was found.
+__attribute__((always_inline)) inline bool occurs_at(const char *h, const char *needle, Vec head, size_t &deeper) {
+    Vec chunk = head;
+    for (size_t k = 0;; k += 64) {
+        const Mask ends = Block::zeros(chunk);
+        const Mask stops = _mm512_cmpneq_epi8_mask(chunk, load_block(h + k)) | ends;
+        if (stops != 0) {
+            deeper = k;
+            return (ends & stops & (0 - stops)) != 0;
+        }
+        chunk = load_block(needle + k + 64);
+    }
+}
+
+// The block moved down by Shift bytes, the bytes of fill's first lane
+// entering at the top: the lanes moved down by one (fill's entering at the
+// top), then each lane joined to the first bytes of the one above.  Two
+// shuffles, and no read that could leave the page.
+template <int Shift>
+__attribute__((always_inline)) inline Vec moved_down(Vec block, Vec fill) {
+    return _mm512_alignr_epi8(_mm512_maskz_alignr_epi64(0xFF, fill, block, 2), block, Shift);
+}
+
+// Where candidates start in one block: position j when its byte is the
+// needle's first and the next ones its second and, for a needle of three
+// bytes or more, its third.  The needle's bytes enter at the top of the
+// moved blocks, so at the last positions, whose next bytes lie in the next
+// block, only the bytes inside this one decide.  The needle's first three
+// bytes rule out all but one position in thousands of ordinary text, where
+// two leave one in a few hundred to be verified, each a mispredicted
+// branch.  misses is zero exactly at the candidates, and its minimum with
+// the block zero at the candidates and at the terminator: vector operations
+// only, tested by one instruction per block or per four.
+template <bool kThird>
+struct Starts {
+    Vec first, second, third;
+    __attribute__((always_inline)) Vec misses(Vec block) const {
+        // (block ^ first) | (next ^ second), and | (after ^ third)
+        const Vec two =
+            _mm512_ternarylogic_epi32(_mm512_xor_si512(block, first), moved_down<1>(block, second), second, 0xF6);
+        if constexpr (!kThird) return two;
+        return _mm512_ternarylogic_epi32(two, moved_down<2>(block, third), third, 0xF6);
+    }
+    __attribute__((always_inline)) Vec stops(Vec block) const { return _mm512_min_epu8(misses(block), block); }
+};
+
+// The scan for a needle of two bytes or more.  Candidates are verified
+// lowest first; in the terminator's block only those before it count.
+// Verifying beyond the first chunk spends a budget; once it is spent the
+// Two-Way search finishes the haystack after the failed candidate.
+template <bool kThird>
+KX_BLOCK_READS __attribute__((noinline)) char *search(const char *haystack, const char *needle) {
+    const Starts<kThird> starts{Block::splat(needle[0]), Block::splat(needle[1]), Block::splat(needle[2])};
+    const Vec head = load_block(needle);
+    VerifyBudget budget(haystack);
+    char *found = nullptr;
+    scan_blocks(
+        haystack,
+        [&](size_t p, auto read) __attribute__((always_inline)) {
+            const Vec block = read(haystack + p);
+            const Vec stops = starts.stops(block);
+            if (_mm512_testn_epi8_mask(stops, stops) == 0) [[likely]]
+                return false;
+            const Mask z = Block::zeros(block), at = Block::zeros(starts.misses(block));
+            Mask candidates = z == 0 ? at : at & below_lowest(z);
+            for (; candidates != 0; candidates &= candidates - 1) {
+                const char *q = haystack + p + lowest(candidates);
+                size_t deeper;
+                if (occurs_at(q, needle, head, deeper)) {
+                    found = const_cast<char *>(q);
+                    return true;
+                }
+                if (deeper != 0 && budget.spend(deeper, q)) [[unlikely]] {
+                    found = two_way_search(q + 1, needle);
+                    return true;
+                }
+            }
+            return z != 0;
+        },
+        [&](size_t p, auto read) __attribute__((always_inline)) {
+            const Vec a = starts.stops(read(haystack + p)), b = starts.stops(read(haystack + p + 64)),
+                      c = starts.stops(read(haystack + p + 128)), d = starts.stops(read(haystack + p + 192));
+            const Vec all = _mm512_min_epu8(_mm512_min_epu8(a, b), _mm512_min_epu8(c, d));
+            return _mm512_testn_epi8_mask(all, all) != 0;
+        });
+    return found;
+}
+
+// The first byte of the needle, anywhere: for a one-byte needle.
+KX_BLOCK_READS __attribute__((noinline)) char *find_byte(const char *haystack, char c) {
+    const Vec first = Block::splat(c);
+    char *found = nullptr;
+    scan_blocks(
+        haystack, [&](size_t p, auto read) __attribute__((always_inline)) {
+            const Vec block = read(haystack + p);
+            const __mmask64 z = _mm512_testn_epi8_mask(block, block), hits = _mm512_cmpeq_epi8_mask(block, first);
+            if (_kortestz_mask64_u8(z, hits)) [[likely]]
+                return false;
+            const Mask before_end = z == 0 ? Mask(hits) : Mask(hits) & below_lowest(z);
+            if (before_end != 0) found = const_cast<char *>(haystack + p + lowest(before_end));
+            return true;
+        });
+    return found;
+}
+
+// The first position p + j of c, lowest first, where the needle of
+// needle_bytes, head, occurs: found and true, or false for none.  Each is
+// compared by a masked read of the needle's length, and, when limited,
+// only of the bytes up to the end of the block at p: a needle that runs
+// past that end meets the haystack's terminator there first, which no
+// needle byte equals, so the bytes after it never count.
+__attribute__((always_inline)) inline bool first_whole(Mask c, const char *p, Vec head, Mask needle_bytes, bool limited,
+                                                       char *&found) {
+    for (; c != 0; c &= c - 1) {
+        const unsigned j = lowest(c);
+        const Mask read = limited ? needle_bytes & (~Mask(0) >> j) : needle_bytes;
+        if (_mm512_mask_cmpneq_epi8_mask(needle_bytes, head, _mm512_maskz_loadu_epi8(read, p + j)) == 0) {
+            found = const_cast<char *>(p + j);
+            return true;
+        }
+    }
+    return false;
+}
+
+// The bits below the lowest set bit of z, which is not 0.
+__attribute__((always_inline)) inline Mask before_first(Mask z) { return (z & (0 - z)) - 1; }
+
+// The search of the haystack's first 128 bytes when the needle ends within
+// its first 64 and those lie clear of the end of their pages, as in most
+// calls on short strings: each block read once, the candidates by the
+// needle's first byte, each compared at once.  Nothing of the scans is set
+// up.  True with found when it decided; false when the scan must go on from
+// from (64 when the first block held neither terminator nor occurrence,
+// else 0).
+__attribute__((always_inline)) inline bool search_short(const char *haystack, const char *needle, char *&found,
+                                                        size_t &from) {
+    const uintptr_t h_at = reinterpret_cast<uintptr_t>(haystack) & 4095,
+                    n_at = reinterpret_cast<uintptr_t>(needle) & 4095;
+    from = 0;
+    if ((h_at > 4096 - 64) | (n_at > 4096 - 64)) return false;
+    const Vec block = Block::loadu(haystack), head = Block::loadu(needle);
+    const Mask nz = Block::zeros(head);
+    if (nz == 0) return false;
+    found = const_cast<char *>(haystack);
+    if (nz & 1) return true;  // the empty needle
+    found = nullptr;
+    const Vec first = Block::splat(needle[0]);
+    const Mask z = Block::zeros(block), needle_bytes = before_first(nz);
+    if (z != 0) [[likely]] {
+        first_whole(Block::equal_bits(block, first) & before_first(z), haystack, head, needle_bytes, true, found);
+        return true;
+    }
+    if (h_at > 4096 - 128) return false;
+    // The first block's candidates, read whole: the haystack goes on past
+    // it, and the reads stay in the page.
+    if (first_whole(Block::equal_bits(block, first), haystack, head, needle_bytes, false, found)) return true;
+    from = 64;
+    const Vec next = Block::loadu(haystack + 64);
+    const Mask z_next = Block::zeros(next);
+    if (z_next == 0) return false;
+    first_whole(Block::equal_bits(next, first) & before_first(z_next), haystack + 64, head, needle_bytes, true, found);
+    return true;
+}
+
+}  // namespace
+}  // namespace kx::avx512
+
+namespace kx {
+
+// Sixty-four starting positions per step, ruled out by the needle's first
+// bytes; a one-byte needle is a search for that byte, and short strings
+// take a path of their own.
+KX_BLOCK_READS char *strstr_avx512(const char *haystack, const char *needle) {
+    using namespace avx512;
+    char *found;
+    size_t from;
+    if (search_short(haystack, needle, found, from)) return found;
+    if (needle[0] == 0) return const_cast<char *>(haystack);
+    if (needle[1] == 0) return find_byte(haystack + from, needle[0]);
+    return needle[2] != 0 ? search<true>(haystack + from, needle) : search<false>(haystack + from, needle);
+}
+
+}  // namespace kx
+#include "strings/target_end.h"
+#endif
