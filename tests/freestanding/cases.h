@@ -1,15 +1,18 @@
 // The exports whose results depend on nothing but their inputs, each run on
 // fixed inputs and folded into a hash of its own; every one of them has
 // cases (the generator of the expected hashes fails otherwise).  The hosted generator
-// (expected_main.cpp) runs this at build time on the build machine and
-// writes the hashes into a header; the freestanding program (start.cpp)
-// runs it again on an emulated processor and compares export by export.
+// (expected_main.cpp) runs this at build time on the build machine, with
+// the byte-at-a-time variants for the string exports, and writes the hashes
+// into a header; the freestanding program (program.cpp) runs it again on an
+// emulated processor, with the exports and with every variant it can run,
+// and compares export by export.
 // Nothing here uses the C library: the freestanding program has none.
 #pragma once
 #include <stddef.h>
 #include <stdint.h>
 
 #include "dispatch/export_list.h"
+#include "dispatch/registry.h"
 #include "korvan.h"
 #include "support/generator_cases.h"
 
@@ -57,6 +60,48 @@ struct StringFns {
 #undef KXFREE_FIELD
 };
 
+inline bool same_text(const char *a, const char *b) {
+    while (*a && *a == *b) ++a, ++b;
+    return *a == *b;
+}
+
+inline bool is_string_export(unsigned e) {
+#define KXFREE_IS(export_name, family, ...) KXFREE_IF_STRING_##family(if (e == k_##export_name) return true;)
+    KX_EXPORTS(KXFREE_IS)
+#undef KXFREE_IS
+    return false;
+}
+
+// The string export of that name, or -1.
+inline int string_export(const char *name) {
+#define KXFREE_FIND(export_name, family, ...) \
+    KXFREE_IF_STRING_##family(if (same_text(name, #export_name)) return k_##export_name;)
+    KX_EXPORTS(KXFREE_FIND)
+#undef KXFREE_FIND
+    return -1;
+}
+
+inline void use_variant(StringFns &fns, int e, const void *address) {
+#define KXFREE_USE(export_name, family, ...)                              \
+    KXFREE_IF_STRING_##family(if (e == k_##export_name) fns.export_name = \
+                                  reinterpret_cast<decltype(fns.export_name)>(const_cast<void *>(address));)
+    KX_EXPORTS(KXFREE_USE)
+#undef KXFREE_USE
+}
+
+// The byte-at-a-time variants, the last of each list, which need nothing
+// of the processor: the reference that the exports and every other variant
+// must agree with.
+inline StringFns reference_fns() {
+    StringFns fns;
+    for (uint32_t s = 0; s < kx::slot_view_count; ++s) {
+        const kx::SlotView &view = kx::slot_views[s];
+        const int e = string_export(view.export_name);
+        if (e >= 0) use_variant(fns, e, view.variant_address(view.variant_count() - 1));
+    }
+    return fns;
+}
+
 // FNV-1a per export, over 64-bit values byte by byte.
 struct Sinks {
     uint64_t hash[kExportCount];
@@ -70,11 +115,20 @@ struct Sinks {
     }
 };
 
-// What the program around the cases provides: three writable pages, each
-// followed by an inaccessible one.
+// What the program around the cases provides: writable pages, three of
+// them followed by an inaccessible one, two by a readable one.
 struct Env {
     char *guard[3];  // the first byte of each inaccessible page
+    char *cross[2];  // the first byte of a readable page after a readable one
 };
+
+// The pages the program around the cases provides, kPages of them from
+// base, and which of them it makes inaccessible.
+inline constexpr unsigned kPages = 8;
+inline constexpr unsigned kGuardPages[3] = {2, 5, 7};
+inline Env env_at(char *base) {
+    return {{base + 2 * 4096, base + 5 * 4096, base + 7 * 4096}, {base + 1 * 4096, base + 4 * 4096}};
+}
 
 // xorshift32: the same inputs in both programs, without the C library.
 struct Rng {
@@ -268,6 +322,40 @@ inline void straddles(const Env &env, const StringFns &f, Sinks &out) {
     }
 }
 
+// Strings that run on across a page boundary into a readable page, from 1
+// to 64 bytes before it, and needles and sets across another one: a read
+// near the end of a page must see the bytes after it.
+inline void page_crossings(const Env &env, const StringFns &f, Sinks &out) {
+    static const uint8_t past[] = {0, 1, 2, 16, 32, 63, 100};
+    Rng rng{4096};
+    char a[200], b[200], t[40];
+    for (size_t k = 1; k <= 64; ++k)
+        for (size_t extra : past) {
+            // extra 0: the terminator is the page's last byte.
+            const size_t la = k - 1 + extra;
+            make(rng, a, la);
+            char *x = env.cross[0] - k;
+            for (size_t i = 0; i <= la; ++i) x[i] = a[i];
+            size_t lb = la;
+            for (size_t i = 0; i <= la; ++i) b[i] = a[i];
+            if (la > k && extra % 2) b[k + rng.below(uint32_t(la - k))] ^= 0x20;
+            compare(f, out, x, place(env.guard[1], b, lb, rng.below(64)));
+            // A piece of a from around the boundary, or a fresh string,
+            // itself across the other boundary.
+            const size_t from = k > 4 ? k - 4 : 0, lt = rng.below(uint32_t(la - from < 24 ? la - from + 1 : 24));
+            for (size_t i = 0; i < lt; ++i) t[i] = a[from + i];
+            if (rng.below(3) == 0) make(rng, t, lt);
+            t[lt] = 0;
+            char *needle = env.cross[1] - 1 - rng.below(uint32_t(lt + 1));
+            for (size_t i = 0; i <= lt; ++i) needle[i] = t[i];
+            search(f, out, x, needle);
+            x[la + 1] = 'Q';  // must stay as it is
+            (k & 1 ? f.Kx_strtoupper : f.Kx_strtolower)(x);
+            const Export e = k & 1 ? k_Kx_strtoupper : k_Kx_strtolower;
+            for (size_t i = 0; i <= la + 1; ++i) out.add(e, uint8_t(x[i]));
+        }
+}
+
 // Sets of 0, 1, 15-17, 31-33, 63-65 and 255 distinct bytes (the last one
 // every byte there is), each on strings of its members that end at the
 // terminator or at an outsider placed around block boundaries.
@@ -307,10 +395,8 @@ struct StringPart {
     void (*run)(const Env &, const StringFns &, Sinks &);
 };
 inline constexpr StringPart kStringParts[] = {
-    {"random strings", random_strings},
-    {"block ends", block_ends},
-    {"straddles", straddles},
-    {"set sizes", set_sizes},
+    {"random strings", random_strings}, {"block ends", block_ends},         {"straddles", straddles},
+    {"set sizes", set_sizes},           {"page crossings", page_crossings},
 };
 inline constexpr unsigned kStringPartCount = sizeof kStringParts / sizeof kStringParts[0];
 
@@ -402,8 +488,8 @@ inline void generators(Sinks &out) {
     });
 }
 
-inline void run(const Env &env, Sinks &out) {
-    strings(env, out);
+inline void run(const Env &env, Sinks &out, const StringFns &f = StringFns()) {
+    strings(env, out, f);
     arithmetic(out);
     generators(out);
 }

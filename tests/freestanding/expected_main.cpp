@@ -1,5 +1,7 @@
-// Runs the cases on the build machine, against the shared library, and
-// writes the header of expected hashes (one per export) that the
+// Runs the cases on the build machine, against the library's objects with
+// the byte-at-a-time variants for the string exports (so that a wrong
+// vector variant is blamed as itself, whatever the build machine binds),
+// and writes the header of expected hashes (one per export) that the
 // freestanding program compares with: expected_main OUTPUT.
 #include <sys/mman.h>
 
@@ -9,16 +11,15 @@
 
 int main(int argc, char **argv) {
     if (argc != 2) return 2;
-    char *base =
-        static_cast<char *>(mmap(nullptr, 6 * 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    char *base = static_cast<char *>(
+        mmap(nullptr, kxfree::kPages * 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
     if (base == MAP_FAILED) return 1;
-    kxfree::Env env;
-    for (int i = 0; i < 3; ++i) {
-        env.guard[i] = base + (2 * i + 1) * 4096;
-        if (mprotect(env.guard[i], 4096, PROT_NONE) != 0) return 1;
-    }
+    const kxfree::Env env = kxfree::env_at(base);
+    for (unsigned page : kxfree::kGuardPages)
+        if (mprotect(base + page * 4096, 4096, PROT_NONE) != 0) return 1;
+    const kxfree::StringFns reference = kxfree::reference_fns();
     kxfree::Sinks sinks;
-    kxfree::run(env, sinks);
+    kxfree::run(env, sinks, reference);
     for (unsigned e = 0; e < kxfree::kExportCount; ++e)
         if (sinks.count[e] == 0) {
             std::fprintf(stderr, "expected_main: no case calls %s\n", kxfree::export_name(e));
@@ -37,7 +38,7 @@ int main(int argc, char **argv) {
     std::fprintf(out, "static const kxfree::Expected kExpectedParts[][%u] = {\n", unsigned(kxfree::kExportCount));
     for (const kxfree::StringPart &part : kxfree::kStringParts) {
         kxfree::Sinks alone;
-        part.run(env, kxfree::StringFns(), alone);
+        part.run(env, reference, alone);
         std::fprintf(out, "    {  // %s\n", part.name);
         for (unsigned e = 0; e < kxfree::kExportCount; ++e)
             std::fprintf(out, "        {0x%016llxull, %uu},\n", (unsigned long long)alone.hash[e], alone.count[e]);

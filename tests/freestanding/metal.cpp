@@ -74,7 +74,7 @@ uint32_t enable_xsave() {
     return xcr0;
 }
 
-alignas(4096) char area[6 * 4096];
+alignas(4096) char area[8 * 4096];
 
 }  // namespace
 

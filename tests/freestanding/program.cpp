@@ -56,11 +56,6 @@ void check(bool ok, const char *what) {
     if (!ok) ++wrong;
 }
 
-bool same_text(const char *a, const char *b) {
-    while (*a && *a == *b) ++a, ++b;
-    return *a == *b;
-}
-
 struct Cpu {
     bool has_cpuid;
     uint32_t leaf0[4], leaf1[4];
@@ -130,14 +125,14 @@ void processor_exports(int32_t want_level) {
     const char *name = ProcessorName();
     bool name_ok;
     if (!cpu.has_cpuid) {
-        name_ok = same_text(name, "80386 or 80486");
+        name_ok = kxfree::same_text(name, "80386 or 80486");
     } else {
         char tail[32] = " Family ..H Model ..H";
         const char *hex = "0123456789ABCDEF";
         tail[8] = hex[(family >> 4) & 15], tail[9] = hex[family & 15];
         tail[18] = hex[(model >> 4) & 15], tail[19] = hex[model & 15];
         const size_t n = kxfree::length(name), t = kxfree::length(tail);
-        name_ok = n > t && same_text(name + n - t, tail) && ProcessorName() == name;
+        name_ok = n > t && kxfree::same_text(name + n - t, tail) && ProcessorName() == name;
     }
     check(name_ok, "ProcessorName");
     put("       ");
@@ -171,8 +166,9 @@ void processor_exports(int32_t want_level) {
     const int32_t method = seed_method(cpu);
     uint32_t seeds[6] = {9, 9, 9, 9, 9, 9};
     const int32_t got = PhysicalSeedD(seeds, 5);
-    bool seeds_ok = got == method && seeds[5] == 9 && PhysicalSeedD(seeds, 0) == method &&
-                    PhysicalSeedD(seeds, -1) == 0 && seeds[5] == 9;
+    // RDSEED that runs dry hands the call to RDRAND: code 3, every word its.
+    bool seeds_ok = (got == method || (method == 4 && got == 3)) && seeds[5] == 9 &&
+                    PhysicalSeedD(seeds, 0) == method && PhysicalSeedD(seeds, -1) == 0 && seeds[5] == 9;
     if (method == 1) seeds_ok = seeds_ok && seeds[2] == 0 && seeds[3] == 0 && seeds[4] == 0;
     if (method == 0) seeds_ok = seeds_ok && seeds[0] == 0 && seeds[1] == 0 && seeds[4] == 0;
     check(seeds_ok, "PhysicalSeedD");
@@ -199,13 +195,6 @@ bool check_hash(const kxfree::Sinks &sinks, unsigned e, const char *variant) {
     return false;
 }
 
-bool is_string_export(unsigned e) {
-#define KXFREE_IS(export_name, family, ...) KXFREE_IF_STRING_##family(if (e == kxfree::k_##export_name) return true;)
-    KX_EXPORTS(KXFREE_IS)
-#undef KXFREE_IS
-    return false;
-}
-
 // The parts of the string cases that a wrong hash of string export e is
 // wrong in, each run again alone.
 void trace_parts(const kxfree::Env &env, const kxfree::StringFns &fns, unsigned e) {
@@ -215,23 +204,6 @@ void trace_parts(const kxfree::Env &env, const kxfree::StringFns &fns, unsigned 
         if (alone.hash[e] != kExpectedParts[p][e].hash || alone.count[e] != kExpectedParts[p][e].count)
             put("       wrong in the part "), put(kxfree::kStringParts[p].name), put("\n");
     }
-}
-
-// The string export of that name, or -1.
-int string_export(const char *name) {
-#define KXFREE_FIND(export_name, family, ...) \
-    KXFREE_IF_STRING_##family(if (same_text(name, #export_name)) return kxfree::k_##export_name;)
-    KX_EXPORTS(KXFREE_FIND)
-#undef KXFREE_FIND
-    return -1;
-}
-
-void use_variant(kxfree::StringFns &fns, int e, const void *address) {
-#define KXFREE_USE(export_name, family, ...)                                      \
-    KXFREE_IF_STRING_##family(if (e == kxfree::k_##export_name) fns.export_name = \
-                                  reinterpret_cast<decltype(fns.export_name)>(const_cast<void *>(address));)
-    KX_EXPORTS(KXFREE_USE)
-#undef KXFREE_USE
 }
 
 // Every variant of every string export's list that this processor runs, not
@@ -246,7 +218,7 @@ uint32_t variants(const kxfree::Env &env) {
         bool listed = false;
         for (uint32_t s = 0; s < kx::slot_view_count; ++s) {
             const kx::SlotView &view = kx::slot_views[s];
-            const int e = string_export(view.export_name);
+            const int e = kxfree::string_export(view.export_name);
             if (e < 0 || round >= view.variant_count()) continue;
             listed = true;
             if (view.variant_level(round) > level) {
@@ -260,7 +232,7 @@ uint32_t variants(const kxfree::Env &env) {
                 ++skipped;
                 continue;
             }
-            use_variant(fns, e, view.variant_address(round));
+            kxfree::use_variant(fns, e, view.variant_address(round));
             used[e] = &view;
         }
         if (!listed) break;
@@ -285,15 +257,14 @@ uint32_t variants(const kxfree::Env &env) {
 int kxfree_main(int32_t want_level) {
     processor_exports(want_level);
 
-    char *base = kxfree::pages(6);
+    char *base = kxfree::pages(kxfree::kPages);
     if (!base) {
         put("no pages\n");
         return 1;
     }
-    kxfree::Env env;
-    for (int i = 0; i < 3; ++i) {
-        env.guard[i] = base + (2 * i + 1) * 4096;
-        if (!kxfree::protect(env.guard[i])) {
+    const kxfree::Env env = kxfree::env_at(base);
+    for (unsigned page : kxfree::kGuardPages) {
+        if (!kxfree::protect(base + page * 4096)) {
             put("could not protect a page\n");
             return 1;
         }
@@ -301,7 +272,7 @@ int kxfree_main(int32_t want_level) {
     kxfree::Sinks sinks;
     kxfree::run(env, sinks);
     for (unsigned e = 0; e < kxfree::kExportCount; ++e)
-        if (!check_hash(sinks, e, nullptr) && is_string_export(e)) trace_parts(env, kxfree::StringFns(), e);
+        if (!check_hash(sinks, e, nullptr) && kxfree::is_string_export(e)) trace_parts(env, kxfree::StringFns(), e);
     const uint32_t skipped = variants(env);
     put(wrong ? "freestanding: some exports WRONG\n" : "freestanding: every export right\n");
     return wrong ? 1 : skipped ? kxfree_skipped : 0;
