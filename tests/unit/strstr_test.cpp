@@ -27,7 +27,7 @@ class Strstr : public kxtest::VariantTest<StrstrVariant> {
     // Checks one pair at every kind of place and alignment, the haystack and
     // the needle each in a buffer of its own.
     void expect_found(const std::string &haystack, const std::string &needle, long expected) {
-        for (uint32_t choice = 0; choice < 48; ++choice) {
+        for (uint32_t choice = 0; choice < kxtest::kPlacements; ++choice) {
             const char *h = kxtest::place(hay_pages_, haystack, choice);
             const char *n = kxtest::place(needle_pages_, needle, choice * 7 + 1);
             const char *got = GetParam().fn(h, n);
@@ -83,6 +83,23 @@ TEST_P(Strstr, LongNeedlesAtEveryIndex) {
             std::string near = before + needle;
             near.back() = '#';
             expect_found(near, needle, -1);
+            expect_found(before + needle.substr(0, len - 1), needle, -1);
+        }
+    }
+}
+
+// Needles of one block or less at and around the block ends of the first
+// few blocks, where a search of short strings hands over to the scan,
+// with the first byte recurring before them.
+TEST_P(Strstr, ShortNeedlesAroundTheFirstBlocks) {
+    const std::string pattern = "qrstuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ!#$%&()*+,-./:;<=>?@[]^_{|}~";
+    for (size_t len : {2u, 3u, 8u, 31u, 32u, 33u, 63u, 64u}) {
+        const std::string needle = pattern.substr(0, len);
+        for (size_t at : {0u, 1u, 30u, 31u, 32u, 62u, 63u, 64u, 95u, 96u, 120u, 126u, 127u, 128u, 129u, 160u, 190u}) {
+            SCOPED_TRACE("len " + std::to_string(len) + " at " + std::to_string(at));
+            const std::string before(at, 'q');
+            expect_found(before + needle, needle, long(at));
+            expect_found(before + needle + std::string(70, 'q'), needle, long(at));
             expect_found(before + needle.substr(0, len - 1), needle, -1);
         }
     }
