@@ -54,9 +54,10 @@ int main(int argc, char **argv) {
     stop = true;
     for (auto &t : drawing) t.join();
     std::sort(ms.begin(), ms.end());
-    std::printf("%d-bit, %d threads drawing, %d calls of %d words: code 4 %ld, code 3 %ld, code 0 %ld; "
-                "ms per call: median %.1f, 99th percentile %.1f, most %.1f\n",
-                int(sizeof(void *) * 8), threads, calls, words, codes[4], codes[3], codes[0], ms[ms.size() / 2],
-                ms[ms.size() * 99 / 100], ms.back());
+    std::printf(
+        "%d-bit, %d threads drawing, %d calls of %d words: code 4 %ld, code 3 %ld, code 0 %ld; "
+        "ms per call: median %.1f, 99th percentile %.1f, most %.1f\n",
+        int(sizeof(void *) * 8), threads, calls, words, codes[4], codes[3], codes[0], ms[ms.size() / 2],
+        ms[ms.size() * 99 / 100], ms.back());
     return 0;
 }
