@@ -40,7 +40,7 @@ inline constexpr size_t kShortReach = 128;
 // within its first 32, the haystack lies kShortReach + 32 bytes clear of
 // the end of its page and the needle 32, as in most calls on short
 // strings: each block read once, the candidates by the needle's first
-// byte, each compared at once with the 32 bytes from it, of which only the
+// bytes, each compared at once with the 32 bytes from it, of which only the
 // needle's length counts.  Those stay in the page; a needle that runs past
 // the haystack's end meets its terminator first, which no needle byte
 // equals, so the bytes after it never count.  Nothing of the scan is set
@@ -60,12 +60,18 @@ __attribute__((always_inline)) inline bool search_short(const char *haystack, co
     if (nz & 1) return true;  // the empty needle
     found = nullptr;
     const uint32_t needle_bytes = below_first(nz);
-    const __m256i first = _mm256_set1_epi8(needle[0]);
+    // A one-byte needle's second byte is its terminator: any byte follows.
+    const uint32_t any_second = 0u - (nz >> 1 & 1);
+    const __m256i first = _mm256_set1_epi8(needle[0]), second = _mm256_set1_epi8(needle[1]);
 #pragma GCC unroll 4
     for (size_t k = 0; k < kShortReach; k += 32) {
         const __m256i block = Block::loadu(haystack + k);
         const uint32_t z = Block::zeros(block);
-        for (uint32_t c = equal_bits(block, first) & below_first(z); c != 0; c &= c - 1) {
+        // In the first block the first byte alone: a string that ends there
+        // has few candidates, and the second compare would only lengthen
+        // the path to its answer.
+        const uint32_t pairs = k == 0 ? ~0u : (equal_bits(block, second) | any_second) >> 1 | 0x80000000u;
+        for (uint32_t c = equal_bits(block, first) & pairs & below_first(z); c != 0; c &= c - 1) {
             const char *q = haystack + k + lowest(c);
             if ((~equal_bits(Block::loadu(q), head) & needle_bytes) == 0) {
                 found = const_cast<char *>(q);

@@ -142,8 +142,8 @@ __attribute__((always_inline)) inline Mask before_first(Mask z) { return (z & (0
 
 // The search of the haystack's first 128 bytes when the needle ends within
 // its first 64 and those lie clear of the end of their pages, as in most
-// calls on short strings: each block read once, the candidates by the
-// needle's first byte, each compared at once.  Nothing of the scans is set
+// calls on short strings: each block read once, each candidate compared at
+// once.  Nothing of the scans is set
 // up.  True with found when it decided; false when the scan must go on from
 // from (64 when the first block held neither terminator nor occurrence,
 // else 0).
@@ -159,21 +159,29 @@ __attribute__((always_inline)) inline bool search_short(const char *haystack, co
     found = const_cast<char *>(haystack);
     if (nz & 1) return true;  // the empty needle
     found = nullptr;
-    const Vec first = Block::splat(needle[0]);
+    // Candidates by the first two bytes (a one-byte needle's second byte is
+    // its terminator: any byte follows), but in a haystack of one block.
+    const Vec first = Block::splat(needle[0]), second = Block::splat(needle[1]);
+    const Mask any_second = 0 - (nz >> 1 & 1);
+    const auto starts = [&](Vec b) __attribute__((always_inline)) {
+        return Block::equal_bits(b, first) & ((Block::equal_bits(b, second) | any_second) >> 1 | Mask(1) << 63);
+    };
     const Mask z = Block::zeros(block), needle_bytes = before_first(nz);
     if (z != 0) [[likely]] {
+        // The first byte alone: a string that ends here has few
+        // candidates, and the second compare would only lengthen the path.
         first_whole(Block::equal_bits(block, first) & before_first(z), haystack, head, needle_bytes, true, found);
         return true;
     }
     if (h_at > 4096 - 128) return false;
     // The first block's candidates, read whole: the haystack goes on past
     // it, and the reads stay in the page.
-    if (first_whole(Block::equal_bits(block, first), haystack, head, needle_bytes, false, found)) return true;
+    if (first_whole(starts(block), haystack, head, needle_bytes, false, found)) return true;
     from = 64;
     const Vec next = Block::loadu(haystack + 64);
     const Mask z_next = Block::zeros(next);
     if (z_next == 0) return false;
-    first_whole(Block::equal_bits(next, first) & before_first(z_next), haystack + 64, head, needle_bytes, true, found);
+    first_whole(starts(next) & before_first(z_next), haystack + 64, head, needle_bytes, true, found);
     return true;
 }
 
