@@ -73,8 +73,8 @@ check: deps test-deps
 	$(configure)
 	cmake --build build/64 -j $(JOBS) --target $(CHECK_TARGETS)
 	cmake --build build/32 -j $(JOBS) --target $(CHECK_TARGETS)
-	cd build/64 && ctest -j $(JOBS) -R '^(unit|first_call)$$' --output-on-failure
-	cd build/32 && ctest -j $(JOBS) -R '^(unit|first_call)$$' --output-on-failure
+	cd build/64 && ctest -j $(JOBS) -R '^(unit(\..*)?|first_call)$$' --output-on-failure
+	cd build/32 && ctest -j $(JOBS) -R '^(unit(\..*)?|first_call)$$' --output-on-failure
 
 # Its own build trees, so make and make test never need the benchmark packages.
 bench:

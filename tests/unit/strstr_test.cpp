@@ -27,7 +27,7 @@ class Strstr : public kxtest::VariantTest<StrstrVariant> {
     // Checks one pair at every kind of place and alignment, the haystack and
     // the needle each in a buffer of its own.
     void expect_found(const std::string &haystack, const std::string &needle, long expected) {
-        for (uint32_t choice = 0; choice < 48; ++choice) {
+        for (uint32_t choice = 0; choice < kxtest::kPlacements; ++choice) {
             const char *h = kxtest::place(hay_pages_, haystack, choice);
             const char *n = kxtest::place(needle_pages_, needle, choice * 7 + 1);
             const char *got = GetParam().fn(h, n);

@@ -45,7 +45,7 @@ TEST(TwoWay, EdgeCases) {
         {"abcabcab", "abcabcabc", -1},
     };
     for (const auto &c : cases)
-        for (uint32_t choice = 0; choice < 48; ++choice) {
+        for (uint32_t choice = 0; choice < kxtest::kPlacements; ++choice) {
             const char *h = kxtest::place(hay_pages, c.haystack, choice);
             const char *n = kxtest::place(needle_pages, c.needle, choice * 5 + 2);
             ASSERT_EQ(found_at(kx::two_way_search(h, n), h), c.expected)
