@@ -24,10 +24,9 @@ install(FILES ${PROJECT_SOURCE_DIR}/include/korvan.h ${PROJECT_SOURCE_DIR}/inclu
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-# For users' own valgrind runs: the block-reading variants' reads past a
-# terminator (every vector variant's), and nothing else.
-install(FILES ${PROJECT_SOURCE_DIR}/tests/valgrind.supp
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/korvan RENAME korvan.supp)
+# For users' own valgrind runs, which need no suppression: the file says
+# why, and keeps command lines that name it working.
+install(FILES ${PROJECT_SOURCE_DIR}/cmake/korvan.supp DESTINATION ${CMAKE_INSTALL_DATADIR}/korvan)
 
 set(_korvan_install_targets ${KORVAN_LIB})
 if(TARGET ${KORVAN_LIB}_static)

@@ -87,14 +87,55 @@ for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
+
+# Another apt or dpkg may be running (an install beside this one): wait for
+# the locks it holds, saying so, for up to KORVAN_APT_LOCK_WAIT seconds
+# (default 600), then let the command report the lock itself.  apt-get
+# install waits for dpkg's locks on its own (DPkg::Lock::Timeout), but not
+# without a word, and neither apt-get update (the lists lock) nor dpkg waits
+# at all.
+lock_wait=${KORVAN_APT_LOCK_WAIT:-600}
+
+# The process holding a lock on file $1, or nothing.  /proc/locks names the
+# file by hex major and minor device number and inode; its lines with "->"
+# are processes waiting for a lock, not holding it.
+lock_holder() {
+  [ -e "$1" ] && [ -r /proc/locks ] || return 0
+  local file
+  file=$(stat -c '%Hd %Ld %i' "$1" | { read -r major minor inode; printf '%02x:%02x:%s' "$major" "$minor" "$inode"; })
+  awk -v file="$file" '$2 != "->" { for (i = 1; i < NF; i++) if ($i == file) { print $(i - 1); exit } }' /proc/locks
+}
+
+wait_for_locks() {
+  local deadline=$((SECONDS + lock_wait)) lock pid said=
+  for lock in "$@"; do
+    while pid=$(lock_holder "$lock") && [ -n "$pid" ]; do
+      if [ -z "$said" ]; then
+        echo "waiting for $lock, held by process $pid ($(cat "/proc/$pid/comm" 2>/dev/null || echo gone)): another apt or dpkg is running; up to ${lock_wait}s"
+        said=1
+      fi
+      if [ $SECONDS -ge $deadline ]; then
+        echo "$lock is still held after ${lock_wait}s; trying anyway" >&2
+        return 0
+      fi
+      sleep 2
+    done
+  done
+  [ -z "$said" ] || echo "the package locks are free; going on"
+}
+
 if [ "$(id -u)" -eq 0 ]; then
   echo "installing: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
+  dpkg_locks=(/var/lib/dpkg/lock-frontend /var/lib/dpkg/lock)
   if [[ " ${missing[*]}" == *:i386* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    wait_for_locks "${dpkg_locks[@]}"
     dpkg --add-architecture i386
   fi
+  wait_for_locks /var/lib/apt/lists/lock
   apt-get update -qq
-  apt-get install -y -qq "${missing[@]}" >/dev/null
+  wait_for_locks "${dpkg_locks[@]}" /var/cache/apt/archives/lock
+  apt-get install -y -qq -o DPkg::Lock::Timeout="$lock_wait" "${missing[@]}" >/dev/null
 else
   echo "korvan's $kind needs these Debian packages: ${missing[*]}" >&2
   if [[ " ${missing[*]}" == *:i386* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
