@@ -7,12 +7,14 @@
 #
 #   ensure-deps.sh build   compiling both libraries: make, make install,
 #                          make package (default)
+#   ensure-deps.sh build64 compiling korvan64 alone: make lib64
 #   ensure-deps.sh test    what make test adds: GoogleTest, QEMU user mode,
 #                          valgrind, clang with its sanitizer and fuzzer
 #                          runtimes, pkg-config, python3 and its jsonschema,
 #                          Wine, Bochs
-#   ensure-deps.sh windows what make windows adds: mingw-w64 (make test also
-#                          needs the test kind, Wine among it)
+#   ensure-deps.sh windows what make windows adds: mingw-w64, llvm-dlltool,
+#                          zip, and clang-cl and lld-link for the zip's test
+#                          (make test also needs the test kind, Wine among it)
 #   ensure-deps.sh bench   what make bench adds: libdivide, binutils,
 #                          matplotlib and the C library's symbols
 set -euo pipefail
@@ -23,10 +25,16 @@ case $kind in
     # What stands for each package where there is no dpkg: a command, a
     # file, or "m32" for a C++ compiler that links -m32 programs.
     probes=(cmake make g++ m32) ;;
+  build64)
+    packages=(cmake make g++)
+    probes=(cmake make g++) ;;
   test)
     packages=(qemu-user libgtest-dev googletest pkgconf python3 valgrind clang libclang-rt-dev clang-format)
     probes=(qemu-x86_64 /usr/include/gtest/gtest.h /usr/src/googletest pkg-config python3
             valgrind clang fuzzer clang-format)
+    # The Debian packages' check, and the manual pages shown by man.
+    packages+=(lintian man-db groff-base)
+    probes+=(lintian man groff)
     # The Windows DLLs' tests run under Wine; wine32 is of the i386
     # architecture (dpkg --add-architecture i386 first).
     packages+=(wine wine64 wine32:i386)
@@ -42,7 +50,11 @@ case $kind in
   windows)
     # make windows: mingw-w64, its posix thread model (the tests' std::thread).
     packages=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix)
-    probes=(x86_64-w64-mingw32-g++-posix i686-w64-mingw32-g++-posix) ;;
+    probes=(x86_64-w64-mingw32-g++-posix i686-w64-mingw32-g++-posix)
+    # MSVC's import libraries (llvm-dlltool) and the zip; the zip's test
+    # builds as MSVC does, with clang-cl and lld-link.
+    packages+=(llvm lld clang zip unzip)
+    probes+=(llvm-dlltool lld-link clang zip unzip) ;;
   bench)
     # libdivide and std::mt19937 are peers; objdump checks that each peer
     # holds the code it claims; the C library's symbols (of both word sizes,
@@ -55,9 +67,16 @@ case $kind in
       probes+=(/usr/lib/debug)
     fi ;;
   *)
-    echo "usage: $0 [build|test|windows|bench]" >&2
+    echo "usage: $0 [build|build64|test|windows|bench]" >&2
     exit 2 ;;
 esac
+
+# Without the 32-bit compiler, the 64-bit library alone can still be built.
+multilib_hint() {
+  if [ "$kind" = build ] && [[ " $* " == *" g++-multilib "* ]]; then
+    echo "or build korvan64 alone, which needs no g++-multilib: make lib64" >&2
+  fi
+}
 
 if ! command -v dpkg-query >/dev/null; then
   echo "no dpkg here: korvan's $kind needs the equivalents of Debian's ${packages[*]}"
@@ -79,6 +98,7 @@ if ! command -v dpkg-query >/dev/null; then
   done
   [ ${#absent[@]} -eq 0 ] && { echo "found all of them; going on"; exit 0; }
   echo "not found: ${absent[*]}" >&2
+  multilib_hint "${absent[@]}"
   exit 1
 fi
 
@@ -142,5 +162,6 @@ else
     echo "first add the i386 architecture: sudo dpkg --add-architecture i386 && sudo apt-get update" >&2
   fi
   echo "install them with: sudo apt-get install ${missing[*]}" >&2
+  multilib_hint "${missing[@]}"
   exit 1
 fi
