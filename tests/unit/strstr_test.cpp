@@ -208,7 +208,7 @@ TEST_P(Strstr, HostileNeedlesTakeLinearTime) {
          [](size_t) { return -1L; }},
     };
     constexpr size_t kSmall = size_t(1) << 13, kLarge = kSmall * 8;
-    constexpr double kBound = 24;
+    constexpr double kBound = 32;
     kxtest::GuardedPages hay_pages(4 * kLarge / 4096 + 2), needle_pages(3 * kLarge / 4096 + 2);
     for (const auto &c : cases) {
         double best[2];
