@@ -98,13 +98,17 @@ __attribute__((always_inline)) inline bool first_whole(Mask c, const char *p, Ve
 // The bits below the lowest set bit of z, which is not 0.
 __attribute__((always_inline)) inline Mask before_first(Mask z) { return (z & (0 - z)) - 1; }
 
-// The search of the haystack's first 128 bytes when the needle ends within
-// its first 64 and those lie clear of the end of their pages, as in most
-// calls on short strings: each block read once, each candidate compared at
-// once.  Nothing of the scans is set
-// up.  True with found when it decided; false when the scan must go on from
-// from (64 when the first block held neither terminator nor occurrence,
-// else 0).
+// How many blocks search_short looks at.
+inline constexpr size_t kShortBlocks = 5;
+
+// The search of the haystack's first kShortBlocks blocks when the needle
+// ends within its first 64 bytes and those lie clear of the end of their
+// pages, as in most calls on short strings: each block read once, each
+// candidate compared at once.  Nothing of the scans is set up.  True with
+// found when it decided; false when the scan must go on from from (0, or
+// kShortBlocks blocks on when those held neither terminator nor
+// occurrence).
+
 __attribute__((always_inline)) inline bool search_short(const char *haystack, const char *needle, char *&found,
                                                         size_t &from) {
     const uintptr_t h_at = reinterpret_cast<uintptr_t>(haystack) & 4095,
@@ -131,15 +135,22 @@ __attribute__((always_inline)) inline bool search_short(const char *haystack, co
         first_whole(Block::equal_bits(block, first) & before_first(z), haystack, head, needle_bytes, true, found);
         return true;
     }
-    if (h_at > 4096 - 128) return false;
-    // The first block's candidates, read whole: the haystack goes on past
-    // it, and the reads stay in the page.
+    // Further blocks, up to kShortBlocks, where the haystack lies far
+    // enough from its page end that every candidate's read, whole, stays in
+    // the page.
+    if (h_at > 4096 - 64 * (kShortBlocks + 1)) return false;
     if (first_whole(starts(block), haystack, head, needle_bytes, false, found)) return true;
-    from = 64;
-    const Vec next = Block::loadu(haystack + 64);
-    const Mask z_next = Block::zeros(next);
-    if (z_next == 0) return false;
-    first_whole(starts(next) & before_first(z_next), haystack + 64, head, needle_bytes, true, found);
+    for (size_t k = 64; k < 64 * kShortBlocks; k += 64) {
+        const Vec b = Block::loadu(haystack + k);
+        const Mask zb = Block::zeros(b);
+        if (zb != 0) {
+            first_whole(starts(b) & before_first(zb), haystack + k, head, needle_bytes, false, found);
+            return true;
+        }
+        if (first_whole(starts(b), haystack + k, head, needle_bytes, false, found)) return true;
+    }
+    from = 64 * kShortBlocks;
+    return false;
     return true;
 }
 
