@@ -37,10 +37,9 @@ struct CountedRetries {
 // own share is the larger because the counter also runs while the system
 // holds the thread off the processor, for milliseconds on a busy host; a
 // read's share is above the time RDSEED takes per read when several cores
-// draw on it at once.  Every attempt
-// is counted as at least kRdseedTicksPerAttempt ticks (less than any
-// processor's RDSEED takes), so a counter that stands still ends the wait
-// too.
+// draw on it at once.  Every attempt is counted as at least
+// kRdseedTicksPerAttempt ticks (less than any processor's RDSEED takes), so
+// a counter that stands still ends the wait too.
 inline constexpr uint64_t kRdseedTicksPerRead = uint64_t(1) << 21;
 inline constexpr uint64_t kRdseedTicksPerCall = uint64_t(1) << 26;
 inline constexpr uint64_t kRdseedTicksPerAttempt = 64;
