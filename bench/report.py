@@ -165,10 +165,12 @@ def targets(run):
             continue
         short = [s for s in SIZES if s != "16" and run.ns(g, peer, s) and run.ns(g, peer, s) < run.ns(g, "export", s)]
         r16 = run.ns(g, peer, "16") / run.ns(g, "export", "16")
-        out.append("- %s against %s: from 64 B up %s; at 16 B %.2f (target 0.85): %s" % (
+        # Read back at once, a conversion of 16 B is held to at least the peer's speed.
+        t16 = 1.0 if g.endswith(", then strlen") else 0.85
+        out.append("- %s against %s: from 64 B up %s; at 16 B %.2f (target %.2f): %s" % (
             g, peer, "at least 1.0: met" if not short else "below 1.0 at " + ", ".join(
                 "%s (%s)" % (SIZE_LABEL[s], ratio(run.ns(g, peer, s), run.ns(g, "export", s))) for s in short),
-            r16, "met" if r16 >= 0.85 else "not met"))
+            r16, t16, "met" if r16 >= t16 else "not met"))
     for base in ("Kx_strspn", "Kx_strcspn", "strCountInSet"):
         three = base + ", set of 3"
         if three not in run.groups:

@@ -162,8 +162,9 @@ KORVAN_API size_t strCountInSet(const char *str, const char *set);
  * byte unchanged).  Only bytes before the terminator are ever written: the
  * terminator and what follows it never are.  The byte-at-a-time variant
  * stores only the bytes it changes; a vector variant stores back, changed or
- * not, every whole block (16 or 32 bytes) before the one holding the
- * terminator, and in that block the bytes up to its last changed one.  So
+ * not, every whole block (16, 32 or 64 bytes) before the one holding the
+ * terminator, and in that block the bytes up to its last changed one (the
+ * changed ones alone, where that block is 64 bytes).  So
  * the string must be writable up to its terminator even where nothing
  * changes, and nobody else may write it during the call. */
 KORVAN_API void Kx_strtolower(char *str);

@@ -12,7 +12,8 @@ namespace {
 // Both conversions: the letters from first to first + 25 get their case bit
 // flipped.
 __attribute__((always_inline)) inline void flip_case(char *str, char first) {
-    avx2::flip_case_blocks<CaseStores32>(str, avx2::LetterRange(first));
+    avx2::flip_case_blocks<CaseStores32>(
+        str, [first](__m256i block) __attribute__((always_inline)) { return avx2::flip_letter_range(block, first); });
 }
 
 }  // namespace

@@ -19,20 +19,23 @@ namespace {
 // Both conversions: the letters from first to first + 25 get their case bit
 // flipped.  The first four blocks are 32 bytes, as in the AVX2 variant:
 // 64-byte ones made strings of up to 64 bytes slower to convert and to read
-// again.  The rest goes in 64-byte blocks, each one compare into a mask
-// register and one masked add of flip (+0x20 or -0x20); the terminator's
-// block is one store under the mask of its changed bytes.
+// again.  The rest goes in 64-byte blocks, one compare into a mask register
+// and one masked add of flip (+0x20 or -0x20) each; the terminator's block
+// is one store under the mask of its changed bytes.
 __attribute__((always_inline)) inline void flip_case(char *str, char first, char flip) {
-    str = avx512_lead::flip_case_lead<CaseStores32>(str, avx512_lead::LetterRange(first));
+    str = avx512_lead::flip_case_lead<CaseStores32>(
+        str, [first](__m256i block)
+                 __attribute__((always_inline)) { return avx512_lead::flip_letter_range(block, first); });
     if (!str) return;
     const __m512i shift = _mm512_set1_epi8(char(0x80 - first));
     const __m512i limit = _mm512_set1_epi8(char(-128 + 26));
     const __m512i delta = _mm512_set1_epi8(flip);
-    avx512::flip_case_blocks<CaseStores64>(str, [&](__m512i block, bool &ends) {
-        ends = avx512::Block::zeros(block) != 0;
-        const uint64_t letters = _mm512_cmplt_epi8_mask(_mm512_add_epi8(block, shift), limit);
-        return avx512::ConvertedBits{_mm512_mask_add_epi8(block, letters, block, delta), letters};
-    });
+    avx512::flip_case_blocks<CaseStores64>(
+        str, [&](__m512i block) __attribute__((always_inline)) {
+            const uint64_t letters = _mm512_cmplt_epi8_mask(_mm512_add_epi8(block, shift), limit);
+            return avx512::ConvertedBits{_mm512_mask_add_epi8(block, letters, block, delta), letters,
+                                         avx512::Block::zeros(block) != 0};
+        });
 }
 
 }  // namespace

@@ -28,10 +28,12 @@ constexpr int kInRangesByteMask = 0x44;
 __attribute__((always_inline)) inline void flip_case(char *str, const uint8_t *ranges_table) {
     const __m128i ranges = _mm_load_si128(reinterpret_cast<const __m128i *>(ranges_table));
     const __m128i case_bit = _mm_load_si128(reinterpret_cast<const __m128i *>(kCaseBit));
-    sse42::flip_case_blocks<CaseStores16>(str, [&](__m128i block, bool &ends) {
-        const __m128i letters = str_mask_ends<kInRangesByteMask>(ranges, block, ends);
-        return sse42::ConvertedBytes{_mm_xor_si128(block, _mm_and_si128(letters, case_bit)), letters};
-    });
+    sse42::flip_case_blocks<CaseStores16>(
+        str, [&](__m128i block) __attribute__((always_inline)) {
+            bool ends;
+            const __m128i letters = str_mask_ends<kInRangesByteMask>(ranges, block, ends);
+            return sse42::ConvertedBytes{_mm_xor_si128(block, _mm_and_si128(letters, case_bit)), letters, ends};
+        });
 }
 
 }  // namespace

@@ -33,44 +33,50 @@ __attribute__((always_inline)) inline bool occurs_at(const char *h, const char *
     }
 }
 
-// The whole search when the haystack and the needle each end within their
-// first 32 bytes, and the haystack lies 64 bytes clear of the end of its
-// page and the needle 32, as most calls on short strings do: both read
-// once, the candidates by the needle's first byte, each compared at once
-// with the 32 bytes from it, of which only the needle's length counts.
-// Those lie before the haystack's terminator, and the bytes read after
-// them stay in the page.  Nothing else of the scans is set up.  Returns
-// false, having decided nothing, for every other call.
-__attribute__((always_inline)) inline bool search_short(const char *haystack, const char *needle, char *&found) {
+// How far search_short looks: four blocks.
+inline constexpr size_t kShortReach = 128;
+
+// The search of the haystack's first kShortReach bytes when the needle ends
+// within its first 32, the haystack lies kShortReach + 32 bytes clear of
+// the end of its page and the needle 32, as in most calls on short
+// strings: each block read once, the candidates by the needle's first
+// byte, each compared at once with the 32 bytes from it, of which only the
+// needle's length counts.  Those stay in the page; a needle that runs past
+// the haystack's end meets its terminator first, which no needle byte
+// equals, so the bytes after it never count.  Nothing of the scan is set
+// up.  True with found when it decided; false when the scan must go on
+// from kShortReach (no terminator and no occurrence before it) or, at
+// start false, from the beginning.
+__attribute__((always_inline)) inline bool search_short(const char *haystack, const char *needle, char *&found,
+                                                        bool &start) {
     const uintptr_t h_at = reinterpret_cast<uintptr_t>(haystack) & 4095,
                     n_at = reinterpret_cast<uintptr_t>(needle) & 4095;
-    if ((h_at > 4096 - 64) | (n_at > 4096 - 32)) return false;
-    const __m256i block = Block::loadu(haystack), head = Block::loadu(needle);
-    const uint32_t z = Block::zeros(block), nz = Block::zeros(head);
-    if ((z == 0) | (nz == 0)) return false;
-    const unsigned length = lowest(nz), end = lowest(z);
+    start = false;
+    if ((h_at > 4096 - kShortReach - 32) | (n_at > 4096 - 32)) return false;
+    const __m256i head = Block::loadu(needle);
+    const uint32_t nz = Block::zeros(head);
+    if (nz == 0) return false;
+    found = const_cast<char *>(haystack);
+    if (nz & 1) return true;  // the empty needle
     found = nullptr;
-    if (length > end) return true;
-    if (length == 0) {
-        found = const_cast<char *>(haystack);
-        return true;
-    }
-    // The positions from which the needle ends before the terminator.
-    const uint32_t fits = (2u << (end - length)) - 1, needle_bytes = below_lowest(nz);
-    for (uint32_t c = equal_bits(block, _mm256_set1_epi8(needle[0])) & fits; c != 0; c &= c - 1) {
-        const char *q = haystack + lowest(c);
-        if ((~equal_bits(Block::loadu(q), head) & needle_bytes) == 0) {
-            found = const_cast<char *>(q);
-            return true;
+    const uint32_t needle_bytes = below_first(nz);
+    const __m256i first = _mm256_set1_epi8(needle[0]);
+#pragma GCC unroll 4
+    for (size_t k = 0; k < kShortReach; k += 32) {
+        const __m256i block = Block::loadu(haystack + k);
+        const uint32_t z = Block::zeros(block);
+        for (uint32_t c = equal_bits(block, first) & below_first(z); c != 0; c &= c - 1) {
+            const char *q = haystack + k + lowest(c);
+            if ((~equal_bits(Block::loadu(q), head) & needle_bytes) == 0) {
+                found = const_cast<char *>(q);
+                return true;
+            }
         }
+        if (z != 0) return true;
     }
-    return true;
+    start = true;
+    return false;
 }
-
-}  // namespace
-}  // namespace kx::avx2
-
-namespace kx {
 
 // Thirty-two starting positions ruled out per step by the needle's first two
 // bytes: position j is a candidate when its byte is the needle's first and
@@ -80,15 +86,11 @@ namespace kx {
 // occurrence; in the terminator's block only those before it count.  A
 // one-byte needle is a search for that byte.  Verifying beyond the first
 // chunk spends a budget; once it is spent the Two-Way search finishes the
-// haystack after the failed candidate.  Short strings take a path of their
-// own, which spares them the fixed cost of the scan.
-KX_BLOCK_READS char *strstr_avx2(const char *haystack, const char *needle) {
-    using namespace avx2;
-    char *found;
-    if (search_short(haystack, needle, found)) return found;
+// haystack after the failed candidate.
+KX_BLOCK_READS __attribute__((noinline)) char *search(const char *haystack, const char *needle) {
     if (needle[0] == 0) return const_cast<char *>(haystack);
     const __m256i first = _mm256_set1_epi8(needle[0]);
-    found = nullptr;
+    char *found = nullptr;
     if (needle[1] == 0) {
         scan_blocks(
             haystack, [&](size_t p, auto read) __attribute__((always_inline)) {
@@ -128,6 +130,20 @@ KX_BLOCK_READS char *strstr_avx2(const char *haystack, const char *needle) {
             return z != 0;
         });
     return found;
+}
+
+}  // namespace
+}  // namespace kx::avx2
+
+namespace kx {
+
+// Short strings take a path of their own; the scan, out of line, keeps its
+// registers and its stack frame to itself.
+KX_BLOCK_READS char *strstr_avx2(const char *haystack, const char *needle) {
+    char *found;
+    bool from_reach;
+    if (avx2::search_short(haystack, needle, found, from_reach)) return found;
+    return avx2::search(from_reach ? haystack + avx2::kShortReach : haystack, needle);
 }
 
 }  // namespace kx

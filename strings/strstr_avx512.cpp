@@ -64,7 +64,7 @@ struct Starts {
 // Verifying beyond the first chunk spends a budget; once it is spent the
 // Two-Way search finishes the haystack after the failed candidate.
 template <bool kThird>
-__attribute__((noinline)) char *search(const char *haystack, const char *needle) {
+KX_BLOCK_READS __attribute__((noinline)) char *search(const char *haystack, const char *needle) {
     const Starts<kThird> starts{Block::splat(needle[0]), Block::splat(needle[1]), Block::splat(needle[2])};
     const Vec head = load_block(needle);
     VerifyBudget budget(haystack);
@@ -102,7 +102,7 @@ __attribute__((noinline)) char *search(const char *haystack, const char *needle)
 }
 
 // The first byte of the needle, anywhere: for a one-byte needle.
-__attribute__((noinline)) char *find_byte(const char *haystack, char c) {
+KX_BLOCK_READS __attribute__((noinline)) char *find_byte(const char *haystack, char c) {
     const Vec first = Block::splat(c);
     char *found = nullptr;
     scan_blocks(
@@ -118,68 +118,62 @@ __attribute__((noinline)) char *find_byte(const char *haystack, char c) {
     return found;
 }
 
-// The positions p + j of c (if any) where the needle of needle_bytes, head,
-// occurs, lowest first, by a masked read of the needle's length at each:
-// found and true for the first, false for none.
-__attribute__((always_inline)) inline bool first_whole(Mask c, const char *p, Vec head, Mask needle_bytes,
+// The first position p + j of c, lowest first, where the needle of
+// needle_bytes, head, occurs: found and true, or false for none.  Each is
+// compared by a masked read of the needle's length, and, when limited,
+// only of the bytes up to the end of the block at p: a needle that runs
+// past that end meets the haystack's terminator there first, which no
+// needle byte equals, so the bytes after it never count.
+__attribute__((always_inline)) inline bool first_whole(Mask c, const char *p, Vec head, Mask needle_bytes, bool limited,
                                                        char *&found) {
     for (; c != 0; c &= c - 1) {
-        const char *q = p + lowest(c);
-        if (_mm512_mask_cmpneq_epi8_mask(needle_bytes, head, _mm512_maskz_loadu_epi8(needle_bytes, q)) == 0) {
-            found = const_cast<char *>(q);
+        const unsigned j = lowest(c);
+        const Mask read = limited ? needle_bytes & (~Mask(0) >> j) : needle_bytes;
+        if (_mm512_mask_cmpneq_epi8_mask(needle_bytes, head, _mm512_maskz_loadu_epi8(read, p + j)) == 0) {
+            found = const_cast<char *>(p + j);
             return true;
         }
     }
     return false;
 }
 
-// The bits of the positions 0 to last (all for 63 or more).
-__attribute__((always_inline)) inline Mask up_to(unsigned last) {
-    return last >= 63 ? ~Mask(0) : (Mask(2) << last) - 1;
-}
+// The bits below the lowest set bit of z, which is not 0.
+__attribute__((always_inline)) inline Mask before_first(Mask z) { return (z & (0 - z)) - 1; }
 
-// The whole search when the needle ends within its first 64 bytes and the
-// haystack within its first 64 or 128, all lying clear of the end of their
-// pages, as most calls on short strings do: each block read once, the
-// candidates by the needle's first byte, each compared at once with a
-// masked read of the needle's length, which stays before the haystack's
-// terminator.  Nothing else of the scans is set up.  Returns false, having
-// decided nothing, for every other call.
-__attribute__((always_inline)) inline bool search_short(const char *haystack, const char *needle, char *&found) {
+// The search of the haystack's first 128 bytes when the needle ends within
+// its first 64 and those lie clear of the end of their pages, as in most
+// calls on short strings: each block read once, the candidates by the
+// needle's first byte, each compared at once.  Nothing of the scans is set
+// up.  True with found when it decided; false when the scan must go on from
+// from (64 when the first block held neither terminator nor occurrence,
+// else 0).
+__attribute__((always_inline)) inline bool search_short(const char *haystack, const char *needle, char *&found,
+                                                        size_t &from) {
     const uintptr_t h_at = reinterpret_cast<uintptr_t>(haystack) & 4095,
                     n_at = reinterpret_cast<uintptr_t>(needle) & 4095;
+    from = 0;
     if ((h_at > 4096 - 64) | (n_at > 4096 - 64)) return false;
     const Vec block = Block::loadu(haystack), head = Block::loadu(needle);
-    const Mask z = Block::zeros(block), nz = Block::zeros(head);
+    const Mask nz = Block::zeros(head);
     if (nz == 0) return false;
-    const unsigned length = lowest(nz);
-    const Vec first = Block::splat(needle[0]);
-    const Mask needle_bytes = below_lowest(nz);
+    found = const_cast<char *>(haystack);
+    if (nz & 1) return true;  // the empty needle
     found = nullptr;
+    const Vec first = Block::splat(needle[0]);
+    const Mask z = Block::zeros(block), needle_bytes = before_first(nz);
     if (z != 0) [[likely]] {
-        const unsigned end = lowest(z);
-        if (length > end) return true;
-        if (length == 0) {
-            found = const_cast<char *>(haystack);
-            return true;
-        }
-        first_whole(Block::equal_bits(block, first) & up_to(end - length), haystack, head, needle_bytes, found);
+        first_whole(Block::equal_bits(block, first) & before_first(z), haystack, head, needle_bytes, true, found);
         return true;
     }
     if (h_at > 4096 - 128) return false;
+    // The first block's candidates, read whole: the haystack goes on past
+    // it, and the reads stay in the page.
+    if (first_whole(Block::equal_bits(block, first), haystack, head, needle_bytes, false, found)) return true;
+    from = 64;
     const Vec next = Block::loadu(haystack + 64);
     const Mask z_next = Block::zeros(next);
     if (z_next == 0) return false;
-    const unsigned end = 64 + lowest(z_next);
-    if (length == 0) {
-        found = const_cast<char *>(haystack);
-        return true;
-    }
-    if (length > end) return true;
-    const unsigned last = end - length;
-    if (first_whole(Block::equal_bits(block, first) & up_to(last), haystack, head, needle_bytes, found)) return true;
-    if (last >= 64)
-        first_whole(Block::equal_bits(next, first) & up_to(last - 64), haystack + 64, head, needle_bytes, found);
+    first_whole(Block::equal_bits(next, first) & before_first(z_next), haystack + 64, head, needle_bytes, true, found);
     return true;
 }
 
@@ -194,10 +188,11 @@ namespace kx {
 KX_BLOCK_READS char *strstr_avx512(const char *haystack, const char *needle) {
     using namespace avx512;
     char *found;
-    if (search_short(haystack, needle, found)) return found;
+    size_t from;
+    if (search_short(haystack, needle, found, from)) return found;
     if (needle[0] == 0) return const_cast<char *>(haystack);
-    if (needle[1] == 0) return find_byte(haystack, needle[0]);
-    return needle[2] != 0 ? search<true>(haystack, needle) : search<false>(haystack, needle);
+    if (needle[1] == 0) return find_byte(haystack + from, needle[0]);
+    return needle[2] != 0 ? search<true>(haystack + from, needle) : search<false>(haystack + from, needle);
 }
 
 }  // namespace kx

@@ -88,6 +88,23 @@ TEST_P(Strstr, LongNeedlesAtEveryIndex) {
     }
 }
 
+// Needles of one block or less at and around the block ends of the first
+// few blocks, where a search of short strings hands over to the scan,
+// with the first byte recurring before them.
+TEST_P(Strstr, ShortNeedlesAroundTheFirstBlocks) {
+    const std::string pattern = "qrstuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ!#$%&()*+,-./:;<=>?@[]^_{|}~";
+    for (size_t len : {2u, 3u, 8u, 31u, 32u, 33u, 63u, 64u}) {
+        const std::string needle = pattern.substr(0, len);
+        for (size_t at : {0u, 1u, 30u, 31u, 32u, 62u, 63u, 64u, 95u, 96u, 120u, 126u, 127u, 128u, 129u, 160u, 190u}) {
+            SCOPED_TRACE("len " + std::to_string(len) + " at " + std::to_string(at));
+            const std::string before(at, 'q');
+            expect_found(before + needle, needle, long(at));
+            expect_found(before + needle + std::string(70, 'q'), needle, long(at));
+            expect_found(before + needle.substr(0, len - 1), needle, -1);
+        }
+    }
+}
+
 // Random pairs over small alphabets: needles cut from the haystack (often at
 // its end), changed in one place, or drawn from the same alphabet.
 TEST_P(Strstr, MatchesReferenceAgainstGuardPage) {
