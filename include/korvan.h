@@ -357,18 +357,17 @@ KORVAN_API uint32_t SFMTgenBRandomD(void);
  * RDSEED runs dry while other cores, or other tenants of a virtual
  * machine's host, draw on it: it then fails for dozens or hundreds of
  * attempts in a row.  Its attempts are spaced by PAUSE and bounded by a
- * budget of time-stamp-counter ticks for the whole call, 2^24 plus 2^21 per
+ * budget of time-stamp-counter ticks for the whole call, 2^26 plus 2^21 per
  * read, so a call of r reads (korvan64: count/2 rounded up; korvan32:
- * count) waits at most r * 2^21 + 2^24 ticks for RDSEED: with a 2 GHz
- * counter 9.4 ms for one word, 0.53 s (korvan64) or 1.06 s (korvan32) for
- * 1000.  Should RDSEED still fail, the whole array is filled again from
- * RDRAND and the code is 3 (0 on a processor that shows RDSEED without
- * RDRAND).  RDRAND, whether chosen or filling in, takes at most 20
- * attempts per read, back to back: it fails only on faulty hardware.  A
- * read that reports success with every bit set counts as a failed attempt
- * (processors have shipped whose RDRAND returns all ones forever).  Calls
- * in several threads at once share RDSEED's supply: the more of them, the
- * sooner each falls back to RDRAND.
+ * count) waits at most r * 2^21 + 2^26 ticks for RDSEED: with a 2 GHz
+ * counter 35 ms for one word, 0.56 s (korvan64) or 1.08 s (korvan32) for
+ * 1000.  Calls take much less unless RDSEED is starved: that bound is what
+ * a call costs before falling back to RDRAND when RDSEED never delivers.  Should RDSEED still fail, the whole array is
+ * filled again from RDRAND and the code is 3 (0 on a processor that shows RDSEED without RDRAND).  RDRAND, whether
+ * chosen or filling in, takes at most 20 attempts per read, back to back: it fails only on faulty hardware.  A read
+ * that reports success with every bit set counts as a failed attempt (processors have shipped whose RDRAND returns all
+ * ones forever).  Calls in several threads at once share RDSEED's supply: the more of them, the sooner each falls back
+ * to RDRAND.
  *
  * After code 0 the array holds no usable seed: a leading part of it may be
  * written, the rest is left as it was; a negative count writes nothing.

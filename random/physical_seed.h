@@ -33,12 +33,16 @@ struct CountedRetries {
 // vendors advise, and are bounded in time-stamp-counter ticks over the whole
 // call: kRdseedTicksPerCall plus kRdseedTicksPerRead for each read begun, so
 // that reads that come quickly leave time to one that has to wait, and a
-// call of n reads waits at most n * 2^21 + 2^24 ticks in all.  Every attempt
+// call of n reads waits at most n * 2^21 + 2^26 ticks in all.  The call's
+// own share is the larger because the counter also runs while the system
+// holds the thread off the processor, for milliseconds on a busy host; a
+// read's share is above the time RDSEED takes per read when several cores
+// draw on it at once.  Every attempt
 // is counted as at least kRdseedTicksPerAttempt ticks (less than any
 // processor's RDSEED takes), so a counter that stands still ends the wait
 // too.
 inline constexpr uint64_t kRdseedTicksPerRead = uint64_t(1) << 21;
-inline constexpr uint64_t kRdseedTicksPerCall = uint64_t(1) << 24;
+inline constexpr uint64_t kRdseedTicksPerCall = uint64_t(1) << 26;
 inline constexpr uint64_t kRdseedTicksPerAttempt = 64;
 
 // Clock: now() reads the time-stamp counter, pause() runs one PAUSE.

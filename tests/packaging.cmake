@@ -17,6 +17,7 @@ add_test(NAME archive_shape
 foreach(std 17 20)
   add_executable(korvan_hpp_test${std} cpp/korvan_hpp_test.cpp)
   target_link_libraries(korvan_hpp_test${std} PRIVATE ${KORVAN_LIB} GTest::gtest_main)
+  target_include_directories(korvan_hpp_test${std} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_options(korvan_hpp_test${std} PRIVATE -Wall -Wextra -Werror -Wshadow)
   set_target_properties(korvan_hpp_test${std} PROPERTIES CXX_STANDARD ${std} CXX_EXTENSIONS OFF)
   add_test(NAME korvan_hpp.cxx${std} COMMAND korvan_hpp_test${std})

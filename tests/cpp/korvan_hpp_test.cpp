@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "dispatch/export_list.h"
+
 #include <algorithm>
 #include <csignal>
 #include <cstring>
@@ -40,6 +42,29 @@ static_assert(std::uniform_random_bit_generator<korvan::mersenne>);
 static_assert(std::uniform_random_bit_generator<korvan::mother>);
 static_assert(std::uniform_random_bit_generator<korvan::sfmt>);
 #endif
+
+// Every string export of the list has its std::string form: korvan::<name>
+// takes a std::string for each of its strings (const for a const char *).
+template <class P>
+using as_string = std::conditional_t<std::is_same_v<P, char *>, std::string &,
+                                     std::conditional_t<std::is_same_v<P, const char *>, const std::string &, P>>;
+template <class R, class... P, class Call>
+constexpr bool takes_strings(R (*)(P...), Call) {
+    return std::is_invocable_v<Call, as_string<P>...>;
+}
+#define KX_IF_STRINGS_strings(...) __VA_ARGS__
+#define KX_IF_STRINGS_processor(...)
+#define KX_IF_STRINGS_division(...)
+#define KX_IF_STRINGS_rounding(...)
+#define KX_IF_STRINGS_generator(...)
+#define KX_IF_STRINGS_seed(...)
+#define KX_STRING_FORM(name, family, ...)                                                                           \
+    KX_IF_STRINGS_##family(                                                                                         \
+        static_assert(                                                                                              \
+            takes_strings(&::name, [](auto &&...a) -> decltype(korvan::name(a...)) { return korvan::name(a...); }), \
+            "korvan.hpp has no std::string form of " #name);)
+KX_EXPORTS(KX_STRING_FORM)
+#undef KX_STRING_FORM
 
 // std::mt19937 positioned where a freshly seeded korvan::mersenne starts.
 std::mt19937 published_mt(std::uint32_t seed) {

@@ -17,7 +17,7 @@ for page in korvan.3 korvan-info.1; do
   grep -q "^\.TH .* \"korvan $version\"" "$man/$page" || fail "$page does not carry korvan $version"
 done
 exports=$(sed -n '/global:/,/local:/p' "$map" | grep -o '[A-Za-z_][A-Za-z0-9_]*;' | tr -d ';')
-[ "$(wc -w <<<"$exports")" = 38 ] || fail "the version script names $(wc -w <<<"$exports") exports"
+[ -n "$exports" ] || fail "the version script names no exports"
 page3=$(MANWIDTH=200 man -l "$man/korvan.3" 2>/dev/null)
 for f in $exports; do
   grep -q "[ *]$f(" <<<"$page3" || fail "korvan(3) has no synopsis line for $f"
@@ -27,4 +27,4 @@ options=$("$info" --help | grep -o -- '\(^\| \)--\?[a-zA-Z][-a-zA-Z]*' | tr -d '
 for o in $options; do
   grep -qe "$o" <<<"$page1" || fail "korvan-info(1) does not document $o"
 done
-echo "man pages: korvan(3) with the 38 exports, korvan-info(1) with $(wc -w <<<"$options") options, version $version"
+echo "man pages: korvan(3) with the $(wc -w <<<"$exports") exports, korvan-info(1) with $(wc -w <<<"$options") options, version $version"

@@ -310,9 +310,9 @@ template <typename Word>
 class RdseedSource : public ::testing::Test {};
 TYPED_TEST_SUITE(RdseedSource, Widths);
 
-// On a clock that PAUSE moves by 1024 ticks, the budget of the call (2^24
-// ticks) is 16384 attempts and each read brings 2048 more (2^21 ticks).
-constexpr int kAttemptsPerRead = 2048, kFirstReadAttempts = 16384 + kAttemptsPerRead;
+// On a clock that PAUSE moves by 1024 ticks, the budget of the call (2^26
+// ticks) is 65536 attempts and each read brings 2048 more (2^21 ticks).
+constexpr int kAttemptsPerRead = 2048, kFirstReadAttempts = 65536 + kAttemptsPerRead;
 
 TYPED_TEST(RdseedSource, FailureRunsWithinTheBudgetStillServeRdseed) {
     constexpr int32_t count = 9;
@@ -343,20 +343,20 @@ TYPED_TEST(RdseedSource, FailureRunsWithinTheBudgetStillServeRdseed) {
 
 // Reads that come at once leave their time to later ones; what bounds a call
 // is 2^21 ticks per read on average.  Runs of 3000 failures use 952
-// attempts more than a read brings, so the 16384 of the call last for 17
-// such reads and the 18th runs dry.
+// attempts more than a read brings, so the 65536 of the call last for 68
+// such reads and the 69th runs dry.
 TYPED_TEST(RdseedSource, TheBudgetIsTheCallsNotEachReads) {
     constexpr int words_per_read = sizeof(TypeParam) == 8 ? 2 : 1;
-    for (int reads : {17, 18}) {
+    for (int reads : {68, 69}) {
         SCOPED_TRACE(reads);
         const int32_t count = reads * words_per_read;
         RdseedCall<TypeParam> call{count};
         ScriptedInstruction rdseed = in_runs(3000, reads, kSeedValues), rdrand = in_runs(0, reads, kRandValues);
-        const bool in_time = reads == 17;
+        const bool in_time = reads == 68;
         EXPECT_EQ(call.run(rdseed, &rdrand), in_time ? 4 : 3);
         EXPECT_EQ(call.words(), words_of<TypeParam>(values(reads, in_time ? kSeedValues : kRandValues), count));
         EXPECT_TRUE(call.a.untouched_from(size_t(count)));
-        EXPECT_LE(call.ticks, (uint64_t(1) << 24) + uint64_t(reads) * (uint64_t(1) << 21));
+        EXPECT_LE(call.ticks, (uint64_t(1) << 26) + uint64_t(reads) * (uint64_t(1) << 21));
     }
 }
 
@@ -381,7 +381,7 @@ TYPED_TEST(RdseedSource, DryRdseedRefillsTheWholeArrayFromRdrand) {
     still.per_pause = 0;
     ScriptedInstruction never, rdrand = in_runs(0, rand_reads, kRandValues);
     EXPECT_EQ(still.run(never, &rdrand), 3);
-    EXPECT_EQ(never.attempts, size_t((1 << 24 | 1 << 21) / 64));
+    EXPECT_EQ(never.attempts, size_t((1 << 26 | 1 << 21) / 64));
     EXPECT_EQ(still.words(), words_of<TypeParam>(values(rand_reads, kRandValues), count));
 }
 
