@@ -11,6 +11,7 @@
 #   bin/korvan-info, bin/korvan-info32     what each build sees on this processor
 #   share/cmake/korvan/                    one CMake package for both builds
 #   share/doc/korvan/LICENSE, CHANGELOG.md
+#   share/man/man1/korvan-info.1, korvan-info32.1, share/man/man3/korvan.3
 #
 # The CMake package lives below share/ because it is not of one architecture:
 # korvanConfig.cmake includes whichever of korvan64Targets.cmake and
@@ -24,10 +25,23 @@ install(FILES ${PROJECT_SOURCE_DIR}/include/korvan.h ${PROJECT_SOURCE_DIR}/inclu
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-# For users' own valgrind runs: the block-reading variants' reads past a
-# terminator (every vector variant's), and nothing else.
-install(FILES ${PROJECT_SOURCE_DIR}/tests/valgrind.supp
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/korvan RENAME korvan.supp)
+# For users' own valgrind runs, which need no suppression: the file says
+# why, and keeps command lines that name it working.
+if(NOT WIN32)
+  install(FILES ${PROJECT_SOURCE_DIR}/cmake/korvan.supp DESTINATION ${CMAKE_INSTALL_DATADIR}/korvan)
+endif()
+
+# The manual pages: korvan(3) from both trees, as the headers; each tree's
+# korvan-info its page, korvan-info32(1) the 64-bit one's by a .so request.
+if(NOT WIN32)
+  install(FILES ${PROJECT_SOURCE_DIR}/docs/man/korvan.3 DESTINATION ${CMAKE_INSTALL_MANDIR}/man3)
+  if(KORVAN_BITS EQUAL 32)
+    file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/korvan-info32.1 CONTENT ".so man1/korvan-info.1\n")
+    install(FILES ${PROJECT_BINARY_DIR}/korvan-info32.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  else()
+    install(FILES ${PROJECT_SOURCE_DIR}/docs/man/korvan-info.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  endif()
+endif()
 
 set(_korvan_install_targets ${KORVAN_LIB})
 if(TARGET ${KORVAN_LIB}_static)
@@ -39,8 +53,8 @@ install(TARGETS ${_korvan_install_targets} EXPORT ${KORVAN_LIB}Targets
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 if(WIN32)
-  # The export list beside the import library, for MSVC's lib /def.
-  install(FILES ${KORVAN_DEF} DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  # The export list and MSVC's import library beside MinGW's.
+  install(FILES ${KORVAN_DEF} ${KORVAN_MSVC_LIB} DESTINATION ${CMAKE_INSTALL_LIBDIR})
 endif()
 
 # korvan-info links the library's code statically, so it needs no library
@@ -65,7 +79,7 @@ include(CMakePackageConfigHelpers)
 # 64-bit one and picks its target.
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/korvanConfigVersion.cmake
   VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion ARCH_INDEPENDENT)
-install(FILES ${PROJECT_SOURCE_DIR}/cmake/korvanConfig.cmake
+install(FILES ${PROJECT_SOURCE_DIR}/cmake/korvanConfig.cmake ${PROJECT_SOURCE_DIR}/cmake/korvanWidthCheck.cmake
               ${PROJECT_BINARY_DIR}/korvanConfigVersion.cmake
         DESTINATION ${KORVAN_INSTALL_CMAKEDIR})
 
@@ -74,13 +88,25 @@ install(FILES ${PROJECT_SOURCE_DIR}/cmake/korvanConfig.cmake
 # goes with its library, korvan32.pc to share/pkgconfig, which pkg-config
 # searches whatever the architecture (lib32/pkgconfig is searched by none).  Its name alone says the
 # architecture, and its libdir names the library's directory.
-if(KORVAN_BITS EQUAL 32)
+# The directory follows CMAKE_INSTALL_LIBDIR whenever that changes, unless
+# KORVAN_INSTALL_PKGCONFIGDIR names one.
+# (A tree configured when the directory was cached as a default holds it
+# under the old help text; that value was never the user's choice.)
+get_property(_korvan_pc_help CACHE KORVAN_INSTALL_PKGCONFIGDIR PROPERTY HELPSTRING)
+if(_korvan_pc_help MATCHES "goes, below the prefix$")
+  unset(KORVAN_INSTALL_PKGCONFIGDIR CACHE)
+endif()
+set(KORVAN_INSTALL_PKGCONFIGDIR "" CACHE STRING
+    "Where ${KORVAN_LIB}.pc goes, below the prefix (empty: beside the 64-bit library, share/pkgconfig for korvan32)")
+if(KORVAN_INSTALL_PKGCONFIGDIR)
+  set(_korvan_pc_dir ${KORVAN_INSTALL_PKGCONFIGDIR})
+elseif(KORVAN_BITS EQUAL 32)
   set(_korvan_pc_dir ${CMAKE_INSTALL_DATADIR}/pkgconfig)
 else()
   set(_korvan_pc_dir ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 endif()
-set(KORVAN_INSTALL_PKGCONFIGDIR ${_korvan_pc_dir}
-    CACHE STRING "Where ${KORVAN_LIB}.pc goes, below the prefix")
+# Read by the install test.
+set(KORVAN_PKGCONFIG_DIR ${_korvan_pc_dir} CACHE INTERNAL "Where ${KORVAN_LIB}.pc goes, below the prefix")
 
 # The pkg-config file is written at install time, so that it names the prefix
 # given then (`cmake --install --prefix`, `make install PREFIX=`), not the one
@@ -91,6 +117,6 @@ install(CODE "
   set(KORVAN_PC_VERSION ${PROJECT_VERSION})
   set(KORVAN_PC_LIBDIR [[${CMAKE_INSTALL_LIBDIR}]])
   set(KORVAN_PC_INCLUDEDIR [[${CMAKE_INSTALL_INCLUDEDIR}]])
-  set(KORVAN_PC_DIR [[${KORVAN_INSTALL_PKGCONFIGDIR}]])
+  set(KORVAN_PC_DIR [[${_korvan_pc_dir}]])
   include([[${PROJECT_SOURCE_DIR}/cmake/write_pc.cmake]])
 ")

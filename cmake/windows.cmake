@@ -5,6 +5,8 @@
 #   korvanNN.dll      DllMain is the entry point, with no C runtime start-up
 #                     behind it; it imports nothing and has no TLS directory
 #   korvanNN.dll.a    the import library for MinGW (-lkorvanNN)
+#   korvanNN.lib      the import library for MSVC's link (and lld-link), made
+#                     from the .def by llvm-dlltool
 #   korvanNN.def      the exports, undecorated, from the list of exports
 #
 # The executables go beside the DLL, where the Windows loader looks first.
@@ -38,6 +40,29 @@ target_link_options(${KORVAN_LIB} PRIVATE
 set_target_properties(${KORVAN_LIB} PROPERTIES
   PREFIX "" IMPORT_PREFIX "" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
   ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR} LINK_DEPENDS ${KORVAN_DEF})
+
+# MSVC's import library.  korvan32's functions are cdecl, which MSVC's
+# compiler names with a leading underscore (_Kx_strcmp); llvm-dlltool adds
+# it for the i386 machine and imports by the undecorated name.
+find_program(KORVAN_DLLTOOL NAMES llvm-dlltool llvm-dlltool-14 llvm-dlltool-15 llvm-dlltool-16)
+set(KORVAN_MSVC_LIB ${CMAKE_BINARY_DIR}/${KORVAN_LIB}.lib)
+if(KORVAN_DLLTOOL)
+  if(KORVAN_BITS EQUAL 32)
+    set(_korvan_machine i386)
+  else()
+    set(_korvan_machine i386:x86-64)
+  endif()
+  add_custom_command(OUTPUT ${KORVAN_MSVC_LIB}
+    COMMAND ${KORVAN_DLLTOOL} -m ${_korvan_machine} -d ${KORVAN_DEF} -l ${KORVAN_MSVC_LIB}
+    DEPENDS ${KORVAN_DEF}
+    COMMENT "Writing ${KORVAN_LIB}.lib, the import library for MSVC" VERBATIM)
+  add_custom_target(${KORVAN_LIB}_msvc_lib ALL DEPENDS ${KORVAN_MSVC_LIB})
+  add_dependencies(${KORVAN_LIB} ${KORVAN_LIB}_msvc_lib)
+else()
+  message(WARNING "llvm-dlltool not found (Debian package llvm): ${KORVAN_LIB}.lib, the import library "
+                  "for MSVC, is not made")
+  set(KORVAN_MSVC_LIB "")
+endif()
 
 # Test programs run under Wine, in a prefix kept in the build tree (about
 # 1.3 GB on its first use; the Makefile gives both Windows trees one).

@@ -5,7 +5,10 @@
 // The build makes the version script and the .def files from the names
 // (cmake/exports.cmake), and dispatch/export_check.cpp holds korvan.h's
 // declarations to these signatures.  An export is its code, its declaration
-// in korvan.h and its line here.
+// in korvan.h and its line here; the tests that must call every export
+// (calls from a 4-byte-aligned stack, the freestanding program, the DLL's
+// first calls, the C++ layer) read the list and fail for one they miss
+// (HACKING.md, "Adding an export").
 //
 // family: processor, strings, division, rounding, generator (the seedings
 // and draws of the three generators) or seed (the physical seed source).

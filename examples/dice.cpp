@@ -22,8 +22,9 @@ int main(int argc, char **argv) {
         return 2;
     }
 
-    // A handle to the library's one Mersenne Twister: this reseeds it.
-    korvan::mersenne generator(seed);
+    // The library has one Mersenne Twister per process: reseed it, and take
+    // a handle to it.
+    auto generator = korvan::mersenne::reseed(seed);
     std::uniform_int_distribution<int> die(1, 6);
     long faces[7] = {};
     std::printf("rolls:");

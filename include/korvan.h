@@ -43,6 +43,16 @@
  * every level.  Every variant gives the same result for every input.
  * PhysicalSeedD chooses by CPUID feature bits.
  *
+ * Under valgrind the string functions take their byte-at-a-time variants,
+ * which read a string up to its terminator and no further, as the C
+ * library's functions do (the vector variants read whole blocks, which may
+ * reach past a terminator within its page: sound for the processor, but not
+ * told apart by memcheck from a caller's fault).  So memcheck reports
+ * nothing in a correct program and reports a caller's unterminated string,
+ * or unset bytes before a terminator, as it does for the C library's
+ * functions; no suppression is needed (share/korvan/korvan.supp holds none).
+ * Natively the test costs nothing: it is made once, on the first call.
+ *
  * Threads: no function takes a lock.  String, division, rounding and
  * processor functions may be called from any number of threads.  The
  * generator instances and the ProcessorName buffer are shared: callers
@@ -338,15 +348,30 @@ KORVAN_API int32_t SFMTgenIRandomXD(int32_t min, int32_t max);
 KORVAN_API uint32_t SFMTgenBRandomD(void);
 
 /* Fills seeds[0..count-1] from the best physical source and returns its
- * code: 4 RDSEED, 3 RDRAND, 2 VIA store, 1 time-stamp counter (words 0 and 1
- * only, the rest 0), 0 no source (all 0), a source failure or count < 0.
- * The source is chosen on the first call from CPUID and kept.  korvan64
- * reads RDSEED/RDRAND 64 bits at a time.  A read is retried up to 20 times;
- * a read that reports success with every bit set counts as a failed
- * attempt (processors have shipped whose RDRAND returns all ones forever).
- * After a failure (code 0) the words before it are written, the rest left
- * as they were; a negative count writes nothing.  Nothing past seeds[count-1]
- * is ever written, also for odd counts. */
+ * code, which names the source of every word: 4 RDSEED, 3 RDRAND, 2 VIA
+ * store, 1 time-stamp counter (words 0 and 1 only, the rest 0), 0 no
+ * source (all 0), a failure of the last source, or count < 0.  The source
+ * is chosen on the first call from CPUID and kept.  korvan64 reads
+ * RDSEED/RDRAND 64 bits at a time, korvan32 32 bits.
+ *
+ * RDSEED runs dry while other cores, or other tenants of a virtual
+ * machine's host, draw on it: it then fails for dozens or hundreds of
+ * attempts in a row.  Its attempts are spaced by PAUSE and bounded by a
+ * budget of time-stamp-counter ticks for the whole call, 2^26 plus 2^21 per
+ * read, so a call of r reads (korvan64: count/2 rounded up; korvan32:
+ * count) waits at most r * 2^21 + 2^26 ticks for RDSEED: with a 2 GHz
+ * counter 35 ms for one word, 0.56 s (korvan64) or 1.08 s (korvan32) for
+ * 1000.  Calls take much less unless RDSEED is starved: that bound is what
+ * a call costs before falling back to RDRAND when RDSEED never delivers.  Should RDSEED still fail, the whole array is
+ * filled again from RDRAND and the code is 3 (0 on a processor that shows RDSEED without RDRAND).  RDRAND, whether
+ * chosen or filling in, takes at most 20 attempts per read, back to back: it fails only on faulty hardware.  A read
+ * that reports success with every bit set counts as a failed attempt (processors have shipped whose RDRAND returns all
+ * ones forever).  Calls in several threads at once share RDSEED's supply: the more of them, the sooner each falls back
+ * to RDRAND.
+ *
+ * After code 0 the array holds no usable seed: a leading part of it may be
+ * written, the rest is left as it was; a negative count writes nothing.
+ * Nothing past seeds[count-1] is ever written, also for odd counts. */
 KORVAN_API int32_t PhysicalSeedD(uint32_t seeds[], int32_t count);
 
 #ifdef __cplusplus

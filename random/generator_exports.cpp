@@ -12,13 +12,12 @@ namespace kx {
 // korvan32's position-independent code finds its static data from the GOT
 // address, which the compiler gets by calling a thunk that returns its own
 // return address.  That second call and return cost about as much as the
-// caller's call of the export: on an AMD EPYC, an export that only bumps a
-// static counter takes 1.5 times an empty function, all of it the thunk.
-// The exports here get their instance's address instead from a call to the
-// next instruction and a pop, with the distance to the instance added (the
-// linker resolves it, so no relocation touches the code).  Processors that
-// know that call is no call keep it off their return-address stack: on that
-// EPYC the counter then costs what the empty function does.  A processor
+// caller's call of the export (docs/bench/tuning.md).  The exports here get
+// their instance's address instead from a call to the next instruction and
+// a pop, with the distance to the instance added (the linker resolves it,
+// so no relocation touches the code).  Processors that know that call is no
+// call keep it off their return-address stack, and it then costs next to
+// nothing.  A processor
 // that does push it mispredicts the export's own return once per call; the
 // result is the same.  A shadow stack would take that return for a forged
 // one, so a build with return protection (-fcf-protection, which marks the

@@ -17,6 +17,21 @@ __attribute__((target("rdseed"))) bool rdseed(RandomWord &v) { return _rdseed32_
 __attribute__((target("rdrnd"))) bool rdrand(RandomWord &v) { return _rdrand32_step(&v); }
 #endif
 
+// The time-stamp counter and PAUSE: every processor with RDSEED has both.
+struct Tsc {
+    __attribute__((always_inline)) uint64_t now() { return __rdtsc(); }
+    __attribute__((always_inline)) void pause() { _mm_pause(); }
+};
+
+// RDSEED's loop, its retries and its clock in one routine of the target.
+// The fallback asks CPUID for RDRAND, which every processor with RDSEED has
+// so far; a virtual machine may still show one without the other.
+__attribute__((target("rdseed"))) int32_t fill_rdseed(uint32_t seeds[], int32_t count) {
+    return fill_from_rdseed<RandomWord>(seeds, count, rdseed, Tsc{}, [](uint32_t s[], int32_t n) {
+        return cpuid_bit(hw_cpuid(1, 0).ecx, 30) ? seed_rdrand(s, n) : kSeedNone;
+    });
+}
+
 // REP XSTORE, as bytes so that the build does not depend on the assembler
 // knowing VIA's mnemonics: ECX bytes to ES:EDI (RCX, RDI in 64-bit code),
 // EDX the quality factor.  It advances EDI, counts ECX down to 0 and leaves
@@ -35,9 +50,7 @@ uint64_t serialised_tsc() {
 
 }  // namespace
 
-int32_t seed_rdseed(uint32_t seeds[], int32_t count) {
-    return fill_from_instruction<RandomWord>(seeds, count, kSeedRdseed, rdseed);
-}
+int32_t seed_rdseed(uint32_t seeds[], int32_t count) { return fill_rdseed(seeds, count); }
 
 int32_t seed_rdrand(uint32_t seeds[], int32_t count) {
     return fill_from_instruction<RandomWord>(seeds, count, kSeedRdrand, rdrand);

@@ -6,7 +6,9 @@
 // Pieces that overlap (two of the widest size that fits, or one whole block
 // ending at the terminator, over bytes of the block before it) made that
 // wait longer still where it was measured (docs/bench/case.md), so the
-// pieces follow the changed bytes and never overlap.
+// pieces follow the changed bytes and never overlap; a 64-byte block goes in
+// one store under the mask of its changed bytes, which no read takes its
+// bytes from either.
 #pragma once
 #include <immintrin.h>
 #include <stdint.h>

@@ -24,11 +24,9 @@ KX_BLOCK_READS __attribute__((noinline)) size_t scan_rest_by_rows_avx2(const cha
 // A set of up to 15 bytes is compared with the string's first 512 bytes,
 // one PCMPISTRM per 16 bytes; a longer set with its first 80.  The rest of
 // the string is classified by nibble tables, 32 bytes per block, where
-// building them has paid off: on the AMD EPYC this was measured on, the
-// comparing costs 0.7 ns per 16 bytes with one set chunk and 1.9 ns with
-// two, a block of the tables 0.75 ns per 32 bytes, and building them 8 to
-// 15 ns for a set of up to 32 bytes below 0x80 (27 ns for 32 bytes from
-// 0x80 up, 150 ns for all 255).
+// building them has paid off: comparing a block costs a few times what
+// classifying one does, and building the tables costs what comparing some
+// tens of blocks does (the measured costs: docs/bench/tuning.md).
 template <SetScan Use>
 __attribute__((always_inline)) inline size_t scan_set(const char *str, const char *set) {
     return avx2::scan_set_then_rows<Use, 512 - 16>(str, set, scan_rest_by_rows_avx2<Use>);

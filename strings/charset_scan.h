@@ -15,10 +15,8 @@ inline constexpr int kSetNonMembers = 0x30;
 // How many 16-byte blocks of the string a set of 16 bytes or more is
 // compared with before the tables are built: strings of up to 64 bytes
 // and a little more need none, and from there the tables pay for
-// themselves over the next few hundred bytes.  With a set of 17 bytes, on
-// the AMD EPYC of strings/charset_avx2.cpp, the AVX2 variant took 30 ns
-// for a string of 256 bytes so, 35 and 40 ns with the tables built after 8
-// and 12 blocks, and 37 ns with the string compared to its end.
+// themselves over the next few hundred bytes (as measured with a set of 17
+// bytes and strings of 256: docs/bench/tuning.md).
 inline constexpr int kComparedBlocks = 5;
 
 // A set of 16 bytes or more as the comparing reads it: its first chunk

@@ -4,8 +4,8 @@
 // that reason.
 
 // Each byte folded to lower case ('A' to 'Z' only), by table: at a stop two
-// loads, where the test and the choice took six instructions a byte; 16 B
-// took 7% less time, 64 B 5%.
+// loads, where the test and the choice took six instructions a byte
+// (docs/bench/tuning.md has this file's measurements).
 struct LowerTable {
     uint8_t at[256];
 };
@@ -37,24 +37,22 @@ __attribute__((always_inline)) inline int32_t result_at(const char *a, const cha
 // signed byte values, below every other byte.  Seven operations and a
 // PTEST's carry per block, where folding both blocks and comparing them
 // took ten, a compare with zero and a PMOVMSKB (and GCC read each block
-// twice, once for each use in its fold).  With AVX2 64 B took 5.5 ns
-// instead of 6.4, 256 B 12.9 instead of 16.9, 4 KiB 123 instead of 142;
-// with SSE2 alone (a PMOVMSKB for the carry) 64 B 10.6 instead of 12.8,
-// 4 KiB 230 instead of 309.  The first stop is the lowest byte of differ
-// with a bit outside case_bit.
+// twice, once for each use in its fold); with SSE2 alone the carry is a
+// PMOVMSKB.  The first stop is the lowest byte of differ with a bit outside
+// case_bit.
 //
 // The first four blocks each test the carry, laid out as in compare_blocks
 // below.  In the loop a block's answer is the byte vector differ &
 // ~case_bit, nonzero exactly at its stops: the rounds of four test the OR
 // of their four, and a step after a round that stops tests its own, which
 // GCC keeps from the round.  Testing the carry there too made GCC keep two
-// vectors a block and spill them, 4 KiB 10% slower; testing that vector in
-// the first four as well made 64 B 5% slower.
+// vectors a block and spill them; testing that vector in the first four as
+// well made short strings slower.
 //
 // The three constants are loads from a table whose address GCC cannot see:
 // GCC 12 builds each splat from a general register (two or three
 // instructions), and a load from a table it can see it turns back into
-// that.  As loads 64 B took 1.5% less time, 256 B 7%.
+// that, and the loads measured faster.
 // A block pair's two vectors, kept as values: passed by reference, a pair
 // takes use-after-scope marks in the AddressSanitizer trees, on which GCC
 // 12's sanopt pass crashes.

@@ -5,7 +5,9 @@
 // both things the tools need:
 // - its ABI tag puts "block_reads" into the routine's symbol name
 //   (_ZN2kx12strcmp_sse42B11block_readsE...), which the one valgrind
-//   suppression pattern of tests/valgrind.supp names;
+//   suppression pattern of tests/valgrind.supp names, for the unit suite
+//   that calls these routines directly (under valgrind the exports bind
+//   the byte variants, strings/slots.cpp);
 // - under AddressSanitizer it leaves the routine's reads unchecked.
 // The guard-page tests and the fuzz targets are the proof that these reads
 // stay in their pages; everything else is checked in full.  The mark goes on

@@ -3,6 +3,7 @@
 #include "strings/avx2_begin.h"
 
 namespace kx::avx2 {
+#include "strings/strstr_blocks.h"
 
 namespace {
 
@@ -13,26 +14,6 @@ __attribute__((always_inline)) inline uint32_t equal_bits(__m256i block, __m256i
 // The bits below the lowest set bit of z; all of them when z is 0.
 __attribute__((always_inline)) inline uint32_t below_first(uint32_t z) { return (z & (0u - z)) - 1; }
 
-// Whether the needle occurs at h, 32 bytes per step, head being the
-// needle's first 32.  A step ends the comparison at its first position
-// where the bytes differ or the needle has ended: at the needle's end a
-// match.  The next chunks are read only after a whole chunk of 32 needle
-// bytes, none of them zero, met 32 equal haystack bytes, so neither read
-// starts past its terminator.  A failure tells in deeper how far past the
-// first chunk it was found.
-__attribute__((always_inline)) inline bool occurs_at(const char *h, const char *needle, __m256i head, size_t &deeper) {
-    __m256i chunk = head;
-    for (size_t k = 0;; k += 32) {
-        const uint32_t ends = Block::zeros(chunk);
-        const uint32_t stops = ~equal_bits(chunk, load_block(h + k)) | ends;
-        if (stops != 0) {
-            deeper = k;
-            return (ends & stops & (0u - stops)) != 0;
-        }
-        chunk = load_block(needle + k + 32);
-    }
-}
-
 // How far search_short looks: four blocks.
 inline constexpr size_t kShortReach = 128;
 
@@ -40,7 +21,7 @@ inline constexpr size_t kShortReach = 128;
 // within its first 32, the haystack lies kShortReach + 32 bytes clear of
 // the end of its page and the needle 32, as in most calls on short
 // strings: each block read once, the candidates by the needle's first
-// byte, each compared at once with the 32 bytes from it, of which only the
+// bytes, each compared at once with the 32 bytes from it, of which only the
 // needle's length counts.  Those stay in the page; a needle that runs past
 // the haystack's end meets its terminator first, which no needle byte
 // equals, so the bytes after it never count.  Nothing of the scan is set
@@ -60,12 +41,18 @@ __attribute__((always_inline)) inline bool search_short(const char *haystack, co
     if (nz & 1) return true;  // the empty needle
     found = nullptr;
     const uint32_t needle_bytes = below_first(nz);
-    const __m256i first = _mm256_set1_epi8(needle[0]);
+    // A one-byte needle's second byte is its terminator: any byte follows.
+    const uint32_t any_second = 0u - (nz >> 1 & 1);
+    const __m256i first = _mm256_set1_epi8(needle[0]), second = _mm256_set1_epi8(needle[1]);
 #pragma GCC unroll 4
     for (size_t k = 0; k < kShortReach; k += 32) {
         const __m256i block = Block::loadu(haystack + k);
         const uint32_t z = Block::zeros(block);
-        for (uint32_t c = equal_bits(block, first) & below_first(z); c != 0; c &= c - 1) {
+        // In the first block the first byte alone: a string that ends there
+        // has few candidates, and the second compare would only lengthen
+        // the path to its answer.
+        const uint32_t pairs = k == 0 ? ~0u : (equal_bits(block, second) | any_second) >> 1 | 0x80000000u;
+        for (uint32_t c = equal_bits(block, first) & pairs & below_first(z); c != 0; c &= c - 1) {
             const char *q = haystack + k + lowest(c);
             if ((~equal_bits(Block::loadu(q), head) & needle_bytes) == 0) {
                 found = const_cast<char *>(q);
@@ -89,21 +76,9 @@ __attribute__((always_inline)) inline bool search_short(const char *haystack, co
 // haystack after the failed candidate.
 KX_BLOCK_READS __attribute__((noinline)) char *search(const char *haystack, const char *needle) {
     if (needle[0] == 0) return const_cast<char *>(haystack);
+    if (needle[1] == 0) return find_byte(haystack, needle[0]);
     const __m256i first = _mm256_set1_epi8(needle[0]);
     char *found = nullptr;
-    if (needle[1] == 0) {
-        scan_blocks(
-            haystack, [&](size_t p, auto read) __attribute__((always_inline)) {
-                const __m256i block = read(haystack + p);
-                const uint32_t z = Block::zeros(block), hits = equal_bits(block, first);
-                if ((z | hits) == 0) [[likely]]
-                    return false;
-                const uint32_t before_end = hits & below_first(z);
-                if (before_end != 0) found = const_cast<char *>(haystack + p + __builtin_ctz(before_end));
-                return true;
-            });
-        return found;
-    }
     const __m256i second = _mm256_set1_epi8(needle[1]);
     const __m256i head = load_block(needle);
     VerifyBudget budget(haystack);
@@ -115,18 +90,7 @@ KX_BLOCK_READS __attribute__((noinline)) char *search(const char *haystack, cons
             if ((z | candidates) == 0) [[likely]]
                 return false;
             candidates &= below_first(z);
-            for (; candidates != 0; candidates &= candidates - 1) {
-                const char *q = haystack + p + __builtin_ctz(candidates);
-                size_t deeper;
-                if (occurs_at(q, needle, head, deeper)) {
-                    found = const_cast<char *>(q);
-                    return true;
-                }
-                if (deeper != 0 && budget.spend(deeper, q)) [[unlikely]] {
-                    found = two_way_search(q + 1, needle);
-                    return true;
-                }
-            }
+            if (verify(haystack + p, candidates, needle, head, budget, found)) return true;
             return z != 0;
         });
     return found;

@@ -4,28 +4,9 @@
 #include "strings/avx512_begin.h"
 
 namespace kx::avx512 {
+#include "strings/strstr_blocks.h"
 
 namespace {
-
-// Whether the needle occurs at h, 64 bytes per step, head being the
-// needle's first 64.  A step ends the comparison at its first position
-// where the bytes differ or the needle has ended: at the needle's end a
-// match.  The next chunks are read only after a whole chunk of 64 needle
-// bytes, none of them zero, met 64 equal haystack bytes, so neither read
-// starts past its terminator.  A failure tells in deeper how far past the
-// first chunk it was found.
-__attribute__((always_inline)) inline bool occurs_at(const char *h, const char *needle, Vec head, size_t &deeper) {
-    Vec chunk = head;
-    for (size_t k = 0;; k += 64) {
-        const Mask ends = Block::zeros(chunk);
-        const Mask stops = _mm512_cmpneq_epi8_mask(chunk, load_block(h + k)) | ends;
-        if (stops != 0) {
-            deeper = k;
-            return (ends & stops & (0 - stops)) != 0;
-        }
-        chunk = load_block(needle + k + 64);
-    }
-}
 
 // The block moved down by Shift bytes, the bytes of fill's first lane
 // entering at the top: the lanes moved down by one (fill's entering at the
@@ -77,19 +58,8 @@ KX_BLOCK_READS __attribute__((noinline)) char *search(const char *haystack, cons
             if (_mm512_testn_epi8_mask(stops, stops) == 0) [[likely]]
                 return false;
             const Mask z = Block::zeros(block), at = Block::zeros(starts.misses(block));
-            Mask candidates = z == 0 ? at : at & below_lowest(z);
-            for (; candidates != 0; candidates &= candidates - 1) {
-                const char *q = haystack + p + lowest(candidates);
-                size_t deeper;
-                if (occurs_at(q, needle, head, deeper)) {
-                    found = const_cast<char *>(q);
-                    return true;
-                }
-                if (deeper != 0 && budget.spend(deeper, q)) [[unlikely]] {
-                    found = two_way_search(q + 1, needle);
-                    return true;
-                }
-            }
+            const Mask candidates = z == 0 ? at : at & below_lowest(z);
+            if (verify(haystack + p, candidates, needle, head, budget, found)) return true;
             return z != 0;
         },
         [&](size_t p, auto read) __attribute__((always_inline)) {
@@ -101,21 +71,9 @@ KX_BLOCK_READS __attribute__((noinline)) char *search(const char *haystack, cons
     return found;
 }
 
-// The first byte of the needle, anywhere: for a one-byte needle.
-KX_BLOCK_READS __attribute__((noinline)) char *find_byte(const char *haystack, char c) {
-    const Vec first = Block::splat(c);
-    char *found = nullptr;
-    scan_blocks(
-        haystack, [&](size_t p, auto read) __attribute__((always_inline)) {
-            const Vec block = read(haystack + p);
-            const __mmask64 z = _mm512_testn_epi8_mask(block, block), hits = _mm512_cmpeq_epi8_mask(block, first);
-            if (_kortestz_mask64_u8(z, hits)) [[likely]]
-                return false;
-            const Mask before_end = z == 0 ? Mask(hits) : Mask(hits) & below_lowest(z);
-            if (before_end != 0) found = const_cast<char *>(haystack + p + lowest(before_end));
-            return true;
-        });
-    return found;
+// The search for a one-byte needle, out of line.
+KX_BLOCK_READS __attribute__((noinline)) char *find_first(const char *haystack, char c) {
+    return find_byte(haystack, c);
 }
 
 // The first position p + j of c, lowest first, where the needle of
@@ -140,13 +98,17 @@ __attribute__((always_inline)) inline bool first_whole(Mask c, const char *p, Ve
 // The bits below the lowest set bit of z, which is not 0.
 __attribute__((always_inline)) inline Mask before_first(Mask z) { return (z & (0 - z)) - 1; }
 
-// The search of the haystack's first 128 bytes when the needle ends within
-// its first 64 and those lie clear of the end of their pages, as in most
-// calls on short strings: each block read once, the candidates by the
-// needle's first byte, each compared at once.  Nothing of the scans is set
-// up.  True with found when it decided; false when the scan must go on from
-// from (64 when the first block held neither terminator nor occurrence,
-// else 0).
+// How many blocks search_short looks at.
+inline constexpr size_t kShortBlocks = 5;
+
+// The search of the haystack's first kShortBlocks blocks when the needle
+// ends within its first 64 bytes and those lie clear of the end of their
+// pages, as in most calls on short strings: each block read once, each
+// candidate compared at once.  Nothing of the scans is set up.  True with
+// found when it decided; false when the scan must go on from from (0, or
+// kShortBlocks blocks on when those held neither terminator nor
+// occurrence).
+
 __attribute__((always_inline)) inline bool search_short(const char *haystack, const char *needle, char *&found,
                                                         size_t &from) {
     const uintptr_t h_at = reinterpret_cast<uintptr_t>(haystack) & 4095,
@@ -159,21 +121,36 @@ __attribute__((always_inline)) inline bool search_short(const char *haystack, co
     found = const_cast<char *>(haystack);
     if (nz & 1) return true;  // the empty needle
     found = nullptr;
-    const Vec first = Block::splat(needle[0]);
+    // Candidates by the first two bytes (a one-byte needle's second byte is
+    // its terminator: any byte follows), but in a haystack of one block.
+    const Vec first = Block::splat(needle[0]), second = Block::splat(needle[1]);
+    const Mask any_second = 0 - (nz >> 1 & 1);
+    const auto starts = [&](Vec b) __attribute__((always_inline)) {
+        return Block::equal_bits(b, first) & ((Block::equal_bits(b, second) | any_second) >> 1 | Mask(1) << 63);
+    };
     const Mask z = Block::zeros(block), needle_bytes = before_first(nz);
     if (z != 0) [[likely]] {
+        // The first byte alone: a string that ends here has few
+        // candidates, and the second compare would only lengthen the path.
         first_whole(Block::equal_bits(block, first) & before_first(z), haystack, head, needle_bytes, true, found);
         return true;
     }
-    if (h_at > 4096 - 128) return false;
-    // The first block's candidates, read whole: the haystack goes on past
-    // it, and the reads stay in the page.
-    if (first_whole(Block::equal_bits(block, first), haystack, head, needle_bytes, false, found)) return true;
-    from = 64;
-    const Vec next = Block::loadu(haystack + 64);
-    const Mask z_next = Block::zeros(next);
-    if (z_next == 0) return false;
-    first_whole(Block::equal_bits(next, first) & before_first(z_next), haystack + 64, head, needle_bytes, true, found);
+    // Further blocks, up to kShortBlocks, where the haystack lies far
+    // enough from its page end that every candidate's read, whole, stays in
+    // the page.
+    if (h_at > 4096 - 64 * (kShortBlocks + 1)) return false;
+    if (first_whole(starts(block), haystack, head, needle_bytes, false, found)) return true;
+    for (size_t k = 64; k < 64 * kShortBlocks; k += 64) {
+        const Vec b = Block::loadu(haystack + k);
+        const Mask zb = Block::zeros(b);
+        if (zb != 0) {
+            first_whole(starts(b) & before_first(zb), haystack + k, head, needle_bytes, false, found);
+            return true;
+        }
+        if (first_whole(starts(b), haystack + k, head, needle_bytes, false, found)) return true;
+    }
+    from = 64 * kShortBlocks;
+    return false;
     return true;
 }
 
@@ -191,7 +168,7 @@ KX_BLOCK_READS char *strstr_avx512(const char *haystack, const char *needle) {
     size_t from;
     if (search_short(haystack, needle, found, from)) return found;
     if (needle[0] == 0) return const_cast<char *>(haystack);
-    if (needle[1] == 0) return find_byte(haystack + from, needle[0]);
+    if (needle[1] == 0) return find_first(haystack + from, needle[0]);
     return needle[2] != 0 ? search<true>(haystack + from, needle) : search<false>(haystack + from, needle);
 }
 

@@ -46,7 +46,8 @@ TAG_RE = re.compile(r"(?:^|_)(" + "|".join(t for t, _ in TAGS) + r")$", re.I)
 # The 80386 and 80387 instructions, as objdump spells them (AT&T, with or
 # without a size suffix).  tzcnt is how objdump shows REP BSF, which GCC
 # emits for a count of trailing zeros of a non-zero word: a processor
-# without BMI1 runs it as BSF, with the same result.  UD2 (GCC's trap for
+# without BMI1 runs it as BSF, with the same result.  pause is how objdump
+# shows REP NOP, a plain NOP to processors before the Pentium 4.  UD2 (GCC's trap for
 # the unreachable) is meant to fault, and does so on every processor.
 I386 = re.compile(r"""^(
     mov[bwl]?|movs[bw][wl]|movz[bw][wl]|movs[bwl]?|push[lw]?|pop[lw]?|pusha[lw]?|popa[lw]?|pushf[lw]?|popf[lw]?|
@@ -54,7 +55,7 @@ I386 = re.compile(r"""^(
     not[bwl]?|and[bwl]?|or[bwl]?|xor[bwl]?|test[bwl]?|cmp[bwl]?|s[ah][lr][bwl]?|ro[lr][bwl]?|rc[lr][bwl]?|
     sh[lr]d[wl]?|bt[src]?[wl]?|bs[fr][wl]?|tzcnt[wl]?|set[a-z]+|j[a-z]+|call[lw]?|ret[lw]?|leave[lw]?|enter[lw]?|
     nop|xchg[bwl]?|cbtw|cwtl|cwtd|cltd|lods[bwl]?|stos[bwl]?|scas[bwl]?|cmps[bwl]?|[sl]ahf|cl[cdi]|st[cdi]|cmc|
-    int3?|hlt|loop[a-z]*|xlat[b]?|ud2|
+    int3?|hlt|loop[a-z]*|xlat[b]?|ud2|pause|
     f(ld|st|stp|ild|ist|istp|add|addp|iadd|sub|subp|subr|subrp|isub|isubr|mul|mulp|imul|div|divp|divr|divrp|
       idiv|idivr|com|comp|compp|ucom|ucomp|ucompp|icom|icomp)[slt]?l?|
     fchs|fabs|fsqrt|frndint|fxch|ftst|fxam|fld(z|1|pi|l2e|l2t|lg2|ln2)|fn?stsw|fn?stcw|fldcw|fn?clex|fn?init|

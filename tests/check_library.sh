@@ -40,5 +40,12 @@ nm -D --defined-only "$lib" | awk '$2 != "T" && $2 != "A" {print}' | grep . && f
 # No function holds an instruction that a processor it may run on lacks.
 bits=32
 readelf -h "$lib" | grep -q 'Class:.*ELF64' && bits=64
-python3 "$(dirname "$0")/check_levels.py" "$lib" "$bits" || fail "instructions beyond the level of their code"
+# The level check reads the functions' names from the symbol table, which a
+# stripped copy (a Debian package's) has not: the package test checks that
+# copy against the unstripped library it came from.
+if readelf -S "$lib" | grep -q '\.symtab'; then
+  python3 "$(dirname "$0")/check_levels.py" "$lib" "$bits" || fail "instructions beyond the level of their code"
+else
+  echo "stripped: no level check here"
+fi
 echo "library shape ok"

@@ -17,6 +17,7 @@ add_test(NAME archive_shape
 foreach(std 17 20)
   add_executable(korvan_hpp_test${std} cpp/korvan_hpp_test.cpp)
   target_link_libraries(korvan_hpp_test${std} PRIVATE ${KORVAN_LIB} GTest::gtest_main)
+  target_include_directories(korvan_hpp_test${std} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_options(korvan_hpp_test${std} PRIVATE -Wall -Wextra -Werror -Wshadow)
   set_target_properties(korvan_hpp_test${std} PROPERTIES CXX_STANDARD ${std} CXX_EXTENSIONS OFF)
   add_test(NAME korvan_hpp.cxx${std} COMMAND korvan_hpp_test${std})
@@ -27,6 +28,8 @@ add_subdirectory(${PROJECT_SOURCE_DIR}/examples ${CMAKE_BINARY_DIR}/examples)
 add_test(NAME example.dice COMMAND dice 12 42)
 add_test(NAME example.dice_seedless COMMAND dice 6000)
 add_test(NAME example.fields COMMAND fields ",;" "alpha,beta;;gamma" "" "solo")
+add_test(NAME example.headers COMMAND headers content-length "Host: example.org\nContent-Length: 42\nX: y\nCONTENT-LENGTH:7")
+set_tests_properties(example.headers PROPERTIES PASS_REGULAR_EXPRESSION "^42\n7\n$")
 add_test(NAME example.divide COMMAND divide 7 1000)
 add_test(NAME example.divide_large COMMAND divide 0xFFFFFFF1 50000000)
 # (CMake's regular expressions have no {n}.)
@@ -52,6 +55,13 @@ if(KORVAN_BITS EQUAL 64)
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/install/subproject_test.sh ${PROJECT_SOURCE_DIR}
             ${CMAKE_C_COMPILER} ${CMAKE_CXX_COMPILER} ${CMAKE_COMMAND})
   set_tests_properties(subproject PROPERTIES TIMEOUT 600)
+  # The manual pages.
+  add_test(NAME man_pages COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/install/check_man.sh ${PROJECT_SOURCE_DIR}
+           ${PROJECT_VERSION} $<TARGET_FILE:korvan-info> ${KORVAN_MAP})
+  set_tests_properties(man_pages PROPERTIES SKIP_RETURN_CODE 77)
+  # The trees as make configures them: no warnings, a library directory each.
+  add_test(NAME configure COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/install/configure_test.sh ${PROJECT_SOURCE_DIR}
+           ${CMAKE_MAKE_PROGRAM})
   # The dependency check where there is no dpkg.
   add_test(NAME deps_without_dpkg
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/install/deps_test.sh ${PROJECT_SOURCE_DIR})
@@ -60,6 +70,9 @@ if(KORVAN_BITS EQUAL 64)
     add_test(NAME package
       COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/install/package_test.sh ${PROJECT_SOURCE_DIR}
               ${PROJECT_VERSION} ${CMAKE_C_COMPILER} ${CMAKE_CXX_COMPILER} ${CMAKE_COMMAND}
-              ${KORVAN_PACKAGE_DIR}/korvan_${PROJECT_VERSION}_amd64.deb ${KORVAN_MAP})
+              ${KORVAN_PACKAGE_DIR} ${KORVAN_MAP})
+    add_test(NAME package_lintian
+      COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/install/lintian_test.sh ${PROJECT_VERSION} ${KORVAN_PACKAGE_DIR})
+    set_tests_properties(package_lintian PROPERTIES SKIP_RETURN_CODE 77)
   endif()
 endif()

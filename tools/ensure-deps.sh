@@ -7,12 +7,14 @@
 #
 #   ensure-deps.sh build   compiling both libraries: make, make install,
 #                          make package (default)
+#   ensure-deps.sh build64 compiling korvan64 alone: make lib64
 #   ensure-deps.sh test    what make test adds: GoogleTest, QEMU user mode,
 #                          valgrind, clang with its sanitizer and fuzzer
 #                          runtimes, pkg-config, python3 and its jsonschema,
 #                          Wine, Bochs
-#   ensure-deps.sh windows what make windows adds: mingw-w64 (make test also
-#                          needs the test kind, Wine among it)
+#   ensure-deps.sh windows what make windows adds: mingw-w64, llvm-dlltool,
+#                          zip, and clang-cl and lld-link for the zip's test
+#                          (make test also needs the test kind, Wine among it)
 #   ensure-deps.sh bench   what make bench adds: libdivide, binutils,
 #                          matplotlib and the C library's symbols
 set -euo pipefail
@@ -23,10 +25,16 @@ case $kind in
     # What stands for each package where there is no dpkg: a command, a
     # file, or "m32" for a C++ compiler that links -m32 programs.
     probes=(cmake make g++ m32) ;;
+  build64)
+    packages=(cmake make g++)
+    probes=(cmake make g++) ;;
   test)
     packages=(qemu-user libgtest-dev googletest pkgconf python3 valgrind clang libclang-rt-dev clang-format)
     probes=(qemu-x86_64 /usr/include/gtest/gtest.h /usr/src/googletest pkg-config python3
             valgrind clang fuzzer clang-format)
+    # The Debian packages' check, and the manual pages shown by man.
+    packages+=(lintian man-db groff-base)
+    probes+=(lintian man groff)
     # The Windows DLLs' tests run under Wine; wine32 is of the i386
     # architecture (dpkg --add-architecture i386 first).
     packages+=(wine wine64 wine32:i386)
@@ -42,7 +50,11 @@ case $kind in
   windows)
     # make windows: mingw-w64, its posix thread model (the tests' std::thread).
     packages=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix)
-    probes=(x86_64-w64-mingw32-g++-posix i686-w64-mingw32-g++-posix) ;;
+    probes=(x86_64-w64-mingw32-g++-posix i686-w64-mingw32-g++-posix)
+    # MSVC's import libraries (llvm-dlltool) and the zip; the zip's test
+    # builds as MSVC does, with clang-cl and lld-link.
+    packages+=(llvm lld clang zip unzip)
+    probes+=(llvm-dlltool lld-link clang zip unzip) ;;
   bench)
     # libdivide and std::mt19937 are peers; objdump checks that each peer
     # holds the code it claims; the C library's symbols (of both word sizes,
@@ -55,9 +67,16 @@ case $kind in
       probes+=(/usr/lib/debug)
     fi ;;
   *)
-    echo "usage: $0 [build|test|windows|bench]" >&2
+    echo "usage: $0 [build|build64|test|windows|bench]" >&2
     exit 2 ;;
 esac
+
+# Without the 32-bit compiler, the 64-bit library alone can still be built.
+multilib_hint() {
+  if [ "$kind" = build ] && [[ " $* " == *" g++-multilib "* ]]; then
+    echo "or build korvan64 alone, which needs no g++-multilib: make lib64" >&2
+  fi
+}
 
 if ! command -v dpkg-query >/dev/null; then
   echo "no dpkg here: korvan's $kind needs the equivalents of Debian's ${packages[*]}"
@@ -79,6 +98,7 @@ if ! command -v dpkg-query >/dev/null; then
   done
   [ ${#absent[@]} -eq 0 ] && { echo "found all of them; going on"; exit 0; }
   echo "not found: ${absent[*]}" >&2
+  multilib_hint "${absent[@]}"
   exit 1
 fi
 
@@ -87,19 +107,61 @@ for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
+
+# Another apt or dpkg may be running (an install beside this one): wait for
+# the locks it holds, saying so, for up to KORVAN_APT_LOCK_WAIT seconds
+# (default 600), then let the command report the lock itself.  apt-get
+# install waits for dpkg's locks on its own (DPkg::Lock::Timeout), but not
+# without a word, and neither apt-get update (the lists lock) nor dpkg waits
+# at all.
+lock_wait=${KORVAN_APT_LOCK_WAIT:-600}
+
+# The process holding a lock on file $1, or nothing.  /proc/locks names the
+# file by hex major and minor device number and inode; its lines with "->"
+# are processes waiting for a lock, not holding it.
+lock_holder() {
+  [ -e "$1" ] && [ -r /proc/locks ] || return 0
+  local file
+  file=$(stat -c '%Hd %Ld %i' "$1" | { read -r major minor inode; printf '%02x:%02x:%s' "$major" "$minor" "$inode"; })
+  awk -v file="$file" '$2 != "->" { for (i = 1; i < NF; i++) if ($i == file) { print $(i - 1); exit } }' /proc/locks
+}
+
+wait_for_locks() {
+  local deadline=$((SECONDS + lock_wait)) lock pid said=
+  for lock in "$@"; do
+    while pid=$(lock_holder "$lock") && [ -n "$pid" ]; do
+      if [ -z "$said" ]; then
+        echo "waiting for $lock, held by process $pid ($(cat "/proc/$pid/comm" 2>/dev/null || echo gone)): another apt or dpkg is running; up to ${lock_wait}s"
+        said=1
+      fi
+      if [ $SECONDS -ge $deadline ]; then
+        echo "$lock is still held after ${lock_wait}s; trying anyway" >&2
+        return 0
+      fi
+      sleep 2
+    done
+  done
+  [ -z "$said" ] || echo "the package locks are free; going on"
+}
+
 if [ "$(id -u)" -eq 0 ]; then
   echo "installing: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
+  dpkg_locks=(/var/lib/dpkg/lock-frontend /var/lib/dpkg/lock)
   if [[ " ${missing[*]}" == *:i386* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    wait_for_locks "${dpkg_locks[@]}"
     dpkg --add-architecture i386
   fi
+  wait_for_locks /var/lib/apt/lists/lock
   apt-get update -qq
-  apt-get install -y -qq "${missing[@]}" >/dev/null
+  wait_for_locks "${dpkg_locks[@]}" /var/cache/apt/archives/lock
+  apt-get install -y -qq -o DPkg::Lock::Timeout="$lock_wait" "${missing[@]}" >/dev/null
 else
   echo "korvan's $kind needs these Debian packages: ${missing[*]}" >&2
   if [[ " ${missing[*]}" == *:i386* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
     echo "first add the i386 architecture: sudo dpkg --add-architecture i386 && sudo apt-get update" >&2
   fi
   echo "install them with: sudo apt-get install ${missing[*]}" >&2
+  multilib_hint "${missing[@]}"
   exit 1
 fi

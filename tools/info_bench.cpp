@@ -25,6 +25,7 @@
 #include <iterator>
 #include <memory>
 #include <random>
+#include <type_traits>
 
 #include "dispatch/cpu_source.h"
 #include "dispatch/exports.h"
@@ -325,9 +326,18 @@ template <typename R>
 Runner draws(R (*f)()) {
     return [=](uint64_t n) {
         auto *const g = opaque(f);
-        uint64_t sum = 0;
-        for (uint64_t i = 0; i < n; ++i) sum += uint64_t(g() * 2);
-        return sum;
+        if constexpr (std::is_floating_point_v<R>) {
+            // Each double is stored, neither converted (on x87 that costs
+            // more than the call) nor summed (x87 registers do not live
+            // across a call, and a sum through memory would chain the calls).
+            volatile R last = 0;
+            for (uint64_t i = 0; i < n; ++i) last = g();
+            return uint64_t(last * 4294967296.0);
+        } else {
+            uint64_t sum = 0;
+            for (uint64_t i = 0; i < n; ++i) sum += g();
+            return sum;
+        }
     };
 }
 

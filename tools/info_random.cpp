@@ -10,7 +10,9 @@ SeedSourceReport seed_source() {
     static const char *const kNames[5] = {"none", "time-stamp counter", "VIA store", "RDRAND", "RDSEED"};
     const int32_t code = PhysicalSeedD(nullptr, 0);
     uint32_t seeds[8];
-    const bool draws = PhysicalSeedD(seeds, 8) == code;
+    // RDSEED that runs dry hands the call to RDRAND (code 3): still a draw.
+    const int32_t drawn = PhysicalSeedD(seeds, 8);
+    const bool draws = drawn == code || (code == 4 && drawn == 3);
     return {code, code >= 0 && code <= 4 ? kNames[code] : "?", draws};
 }
 

@@ -148,10 +148,14 @@ void print_json(const Report &r, const std::string &bench) {
     std::printf("}%s%s}\n", bench.empty() ? "" : ",", bench.c_str());
 }
 
+// The library whose code this program holds (it links it statically).
+constexpr int kBits = sizeof(void *) == 8 ? 64 : 32;
+constexpr const char *kArch = kBits == 64 ? "x86-64" : "32-bit x86";
+
 void usage(std::FILE *to, const char *program) {
     std::fprintf(to,
                  "usage: %s [--json] [--bench [--bench-seconds S]]\n"
-                 "       %s --version | --help\n",
+                 "       %s -V | --version | -h | --help\n",
                  program, program);
 }
 
@@ -167,9 +171,9 @@ void help(const char *program) {
         "             beside the one its level binds and the C library's function,\n"
         "             and the generators and divisions beside an empty call\n"
         "  --bench-seconds S  time for about S seconds (default 3; implies --bench)\n"
-        "  --version  print \"korvan-info %s\" and exit\n"
-        "  --help     print this and exit\n",
-        KORVAN_VERSION_STRING);
+        "  -V, --version  print \"korvan-info %s (korvan%d, %s)\" and exit\n"
+        "  -h, --help     print this and exit\n",
+        KORVAN_VERSION_STRING, kBits, kArch);
 }
 
 }  // namespace
@@ -192,10 +196,11 @@ int main(int argc, char **argv) {
                 return 2;
             }
             bench = true;
-        } else if (std::strcmp(argv[i], "--version") == 0) {
-            std::printf("korvan-info %s\n", KORVAN_VERSION_STRING);
+        } else if (std::strcmp(argv[i], "--version") == 0 || std::strcmp(argv[i], "-V") == 0) {
+            // The library too: korvan-info and korvan-info32 sit side by side.
+            std::printf("korvan-info %s (korvan%d, %s)\n", KORVAN_VERSION_STRING, kBits, kArch);
             return 0;
-        } else if (std::strcmp(argv[i], "--help") == 0) {
+        } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             help(program);
             return 0;
         } else {

@@ -16,6 +16,7 @@
 #include "dispatch/registry.h"
 #include "korvan.h"
 #include "support/expected_level.h"
+#include "support/emulation.h"
 #include "support/expected_seed.h"
 
 namespace {
@@ -65,7 +66,7 @@ const std::vector<ExportCall> &export_calls() {
         {"PhysicalSeedD",
          [] {
              uint32_t seeds[4] = {1, 1, 1, 1};
-             return PhysicalSeedD(seeds, 3) == kxtest::expected_seed_method() && seeds[3] == 1;
+             return kxtest::seed_code_fits(PhysicalSeedD(seeds, 3), kxtest::expected_seed_method()) && seeds[3] == 1;
          }},
     };
     return calls;
@@ -99,9 +100,11 @@ std::vector<Row> rows() {
 }
 
 // The variant index a slot must hold on this processor.  The feature-chosen
-// slot (PhysicalSeedD) lists its sources from code 4 down to 0.
+// slot (PhysicalSeedD) lists its sources from code 4 down to 0; under
+// valgrind the level-chosen ones hold their last, byte-at-a-time variant.
 int32_t expected_index(const kx::SlotView &v) {
     if (v.variant_level(0) < 0) return int32_t(v.variant_count()) - 1 - kxtest::expected_seed_method();
+    if (kxtest::under_valgrind()) return int32_t(v.variant_count()) - 1;
     const int32_t level = kxtest::expected_level();
     for (uint32_t i = 0; i < v.variant_count(); ++i)
         if (level >= v.variant_level(i)) return int32_t(i);

@@ -15,6 +15,22 @@
 #define CODE64 0x18
 #define TSS 0x20
 
+// What the code after the mode's own entry takes from the mode: its stack
+// pointer, a register that walks a table, and the interrupt gates' form.
+#if defined(__x86_64__)
+#define SP %rsp
+#define DI %rdi
+#define CODE CODE64
+#define GATE 16
+#define GATE_TYPE 0x8e01  // interrupt gate, first interrupt stack
+#else
+#define SP %esp
+#define DI %edi
+#define CODE CODE32
+#define GATE 8
+#define GATE_TYPE 0x8e00  // interrupt gate
+#endif
+
         .section .boot, "ax"
         .code16
         .globl kxboot
@@ -190,35 +206,6 @@ entry64:
         movw $104, tss + 102
         movw $TSS, %ax
         ltr %ax
-        movl $idt, %edi
-        movl $vectors, %edx
-        movl $32, %ecx
-3:      movl %edx, %eax
-        movw %ax, (%rdi)
-        movw $CODE64, 2(%rdi)
-        movw $0x8e01, 4(%rdi)  // interrupt gate, first interrupt stack
-        shrl $16, %eax
-        movw %ax, 6(%rdi)
-        movq $0, 8(%rdi)
-        addq $16, %rdi
-        addl $16, %edx
-        loop 3b
-        lidt idt_pointer
-        andq $-16, %rsp
-        call kxmetal_main
-6:      hlt
-        jmp 6b
-
-fault:
-        movq (%rsp), %rdi
-        movq 8(%rsp), %rsi
-        movq 16(%rsp), %rdx
-        movq %cr2, %rcx
-        andq $-16, %rsp
-        call kxmetal_fault
-7:      hlt
-        jmp 7b
-
 #else
         // One page table: the first 4 MiB, page by page.
         movl $kxmetal_pt, %edi
@@ -234,26 +221,43 @@ fault:
         movl %cr0, %eax
         orl $0x80010000, %eax  // paging, write protection
         movl %eax, %cr0
+#endif
+
+        // The exception entries, then the program.
         movl $idt, %edi
         movl $vectors, %edx
         movl $32, %ecx
 3:      movl %edx, %eax
-        movw %ax, (%edi)
-        movw $CODE32, 2(%edi)
-        movw $0x8e00, 4(%edi)  // interrupt gate
+        movw %ax, (DI)
+        movw $CODE, 2(DI)
+        movw $GATE_TYPE, 4(DI)
         shrl $16, %eax
-        movw %ax, 6(%edi)
-        addl $8, %edi
+        movw %ax, 6(DI)
+#if defined(__x86_64__)
+        movq $0, 8(%rdi)
+#endif
+        add $GATE, DI
         addl $16, %edx
         loop 3b
         lidt idt_pointer
-        andl $-16, %esp
+        and $-16, SP
         call kxmetal_main
 6:      hlt
         jmp 6b
 
         // The frame: vector, error code, then the faulting instruction's
         // address; kxmetal_fault(vector, error, address, CR2).
+#if defined(__x86_64__)
+fault:
+        movq (%rsp), %rdi
+        movq 8(%rsp), %rsi
+        movq 16(%rsp), %rdx
+        movq %cr2, %rcx
+        andq $-16, %rsp
+        call kxmetal_fault
+7:      hlt
+        jmp 7b
+#else
 fault:
         movl %cr2, %eax
         pushl %eax

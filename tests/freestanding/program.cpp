@@ -166,8 +166,9 @@ void processor_exports(int32_t want_level) {
     const int32_t method = seed_method(cpu);
     uint32_t seeds[6] = {9, 9, 9, 9, 9, 9};
     const int32_t got = PhysicalSeedD(seeds, 5);
-    bool seeds_ok = got == method && seeds[5] == 9 && PhysicalSeedD(seeds, 0) == method &&
-                    PhysicalSeedD(seeds, -1) == 0 && seeds[5] == 9;
+    // RDSEED that runs dry hands the call to RDRAND: code 3, every word its.
+    bool seeds_ok = (got == method || (method == 4 && got == 3)) && seeds[5] == 9 &&
+                    PhysicalSeedD(seeds, 0) == method && PhysicalSeedD(seeds, -1) == 0 && seeds[5] == 9;
     if (method == 1) seeds_ok = seeds_ok && seeds[2] == 0 && seeds[3] == 0 && seeds[4] == 0;
     if (method == 0) seeds_ok = seeds_ok && seeds[0] == 0 && seeds[1] == 0 && seeds[4] == 0;
     check(seeds_ok, "PhysicalSeedD");

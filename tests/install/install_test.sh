@@ -2,8 +2,9 @@
 # Installs the given build trees into one temporary prefix, as `make install`
 # does, checks what landed there, and builds the consumers against the
 # installed copy only: consumer.c through pkg-config, consumer.cpp through
-# find_package, each for every installed build (-m32 for korvan32), with the
-# shared library and with the static archive.  Then stages one tree below
+# find_package (korvan::cxx and korvan::korvan_static, which take the width
+# of the project), each for every installed build (-m32 for korvan32), with
+# the shared library and with the static archive.  Then stages one tree below
 # DESTDIR and checks that nothing names the stage, and uninstalls.
 #
 #   install_test.sh SOURCE_DIR VERSION CC CXX CMAKE BUILD_TREE...
@@ -24,20 +25,21 @@ cache() { sed -n "s/^$2:[A-Z]*=//p" "$1/CMakeCache.txt"; }
 
 builds=() bits_of=() libdir_of=() pcdir_of=() map_of=()
 expected_files=(include/korvan.h include/korvan.hpp share/korvan/korvan.supp
-                share/doc/korvan/LICENSE share/doc/korvan/CHANGELOG.md)
+                share/doc/korvan/LICENSE share/doc/korvan/CHANGELOG.md share/man/man3/korvan.3)
 for tree in "$@"; do
   [ -f "$tree/CMakeCache.txt" ] || fail "$tree is not a configured build tree"
   bits=$(cache "$tree" KORVAN_BITS) libdir=$(cache "$tree" CMAKE_INSTALL_LIBDIR)
-  cmakedir=$(cache "$tree" KORVAN_INSTALL_CMAKEDIR) pcdir=$(cache "$tree" KORVAN_INSTALL_PKGCONFIGDIR)
+  cmakedir=$(cache "$tree" KORVAN_INSTALL_CMAKEDIR) pcdir=$(cache "$tree" KORVAN_PKGCONFIG_DIR)
   name=korvan$bits
   [ -e "$tree/lib$name.so" ] || fail "$tree holds no lib$name.so: build it first (make build)"
   quiet "$cmake" --install "$tree" --prefix "$prefix"
   builds+=("$name") bits_of+=("$bits") libdir_of+=("$libdir") pcdir_of+=("$pcdir") map_of+=("$tree/korvan.map")
   info=bin/korvan-info; [ "$bits" = 32 ] && info=bin/korvan-info32
-  expected_files+=("$info" "$pcdir/$name.pc" "$libdir/lib$name.a"
+  expected_files+=("$info" "share/man/man1/${info#bin/}.1" "$pcdir/$name.pc" "$libdir/lib$name.a"
                    "$libdir/lib$name.so" "$libdir/lib$name.so.$major" "$libdir/lib$name.so.$version"
                    "$cmakedir/${name}Targets.cmake" "$cmakedir/${name}Targets-release.cmake"
-                   "$cmakedir/korvanConfig.cmake" "$cmakedir/korvanConfigVersion.cmake")
+                   "$cmakedir/korvanConfig.cmake" "$cmakedir/korvanConfigVersion.cmake"
+                   "$cmakedir/korvanWidthCheck.cmake")
 done
 
 # Exactly the files each build promises, nothing more (a test framework's or
@@ -121,6 +123,51 @@ $expected"
     fail "consumer_static needs a libkorvan"
   echo "$name: installed, consumed from C99 (pkg-config, also --static) and C++ (find_package, shared and static)"
 done
+
+# A 64-bit project that links the 32-bit library is stopped at configure
+# time, by a message that says so.
+if [[ " ${builds[*]} " == *" korvan32 "* ]]; then
+  status=0
+  env CC="$cc" "$cmake" -S "$here/wrong_width" -B "$work/wrong" -DCMAKE_PREFIX_PATH="$prefix" \
+    -DKORVAN_WRONG=korvan::korvan32 >"$work/wrong.log" 2>&1 || status=$?
+  [ "$status" != 0 ] && grep -q "links korvan::korvan32, the 32-bit library" "$work/wrong.log" ||
+    fail "linking korvan::korvan32 into a 64-bit project was not refused: $(cat "$work/wrong.log")"
+  echo "find_package(korvan): korvan::korvan32 in a 64-bit project refused at configure time"
+fi
+
+# README.md's quick start, as a new user takes it: within its first 60
+# lines, its C program through its pkg-config line and its C++ program
+# through its CMake lines, against this install.
+quick=$(awk '/^## Quick start/ { q = 1 } /^## / && !/Quick start/ && q { exit } q { print NR ": " $0 }' "$src/README.md")
+last=$(tail -1 <<<"$quick" | cut -d: -f1)
+[ "${last:-999}" -le 60 ] || fail "README.md's quick start ends at line $last, past the first 60"
+block() {  # the fenced blocks of language $1 in the quick start
+  sed 's/^[0-9]*: //' <<<"$quick" | awk -v lang="$1" '$0 == "```" lang { b = 1; next } b && /^```$/ { b = 0 } b { print }'
+}
+mkdir -p "$work/quick"
+block c >"$work/quick/hello.c"
+block cpp >"$work/quick/dice.cpp"
+{ printf 'cmake_minimum_required(VERSION 3.20)\nproject(quick C CXX)\n'; block cmake; } >"$work/quick/CMakeLists.txt"
+compile=$(block sh | grep '^cc hello.c')
+[ -n "$compile" ] || fail "README.md's quick start has no 'cc hello.c' line"
+(cd "$work/quick" && PKG_CONFIG_PATH=$prefix/${pcdir_of[0]} LD_LIBRARY_PATH=$prefix/${libdir_of[0]} \
+  bash -c "$compile" >out 2>&1) || fail "README's '$compile': $(cat "$work/quick/out")"
+grep -q '^-8$' "$work/quick/out" || fail "README's hello printed: $(cat "$work/quick/out")"
+quiet env CXX="$cxx" "$cmake" -S "$work/quick" -B "$work/quick/build" -DCMAKE_PREFIX_PATH="$prefix"
+quiet "$cmake" --build "$work/quick/build"
+out=$("$work/quick/build/dice") || fail "README's dice failed"
+grep -qE '^[1-6] [1-6] [1-6] [1-6] [1-6] $' <<<"$(head -1 <<<"$out")" && [ "$(tail -1 <<<"$out")" = 0 ] ||
+  fail "README's dice printed: $out"
+echo "README.md's quick start (lines 1-$last): hello.c through pkg-config, dice.cpp through korvan::cxx"
+
+# The manual pages, as man finds them below the prefix.
+for page in 1:korvan-info 1:korvan-info32 3:korvan; do
+  sect=${page%:*} name=${page#*:}
+  [ -e "$prefix/share/man/man$sect/$name.$sect" ] || continue
+  out=$(MANPATH=$prefix/share/man MANWIDTH=80 man "$sect" "$name" 2>&1) || fail "man $sect $name: $out"
+  grep -q "^NAME" <<<"$out" && grep -qE "(^| )$name[ ,]" <<<"$out" || fail "man $sect $name shows: $out"
+done
+echo "man korvan-info, man korvan-info32 and man 3 korvan show their pages"
 
 quiet "$cmake" -S "$here/package_probe" -B "$work/probe" -DCMAKE_PREFIX_PATH="$prefix" \
   "-DKORVAN_PROBE_BUILDS=$(IFS=';'; echo "${builds[*]}")" -DKORVAN_PROBE_VERSION="$version" \

@@ -1,72 +1,112 @@
 #!/usr/bin/env bash
-# The Debian package make package wrote: unpacked with dpkg-deb -x into a
-# scratch root, it holds exactly the promised files, in Debian's multiarch
-# directories, naming /usr and not the directory it was staged in; and
-# programs build against that tree alone, in both word sizes: consumer.c
-# through pkg-config (the tree as a sysroot, shared and fully static),
-# consumer.cpp and the examples through find_package.
-#   package_test.sh SOURCE_DIR VERSION CC CXX CMAKE DEB MAP
+# The Debian packages make package wrote, in the usual split: each one's
+# control fields and files (the runtime packages depending on nothing, no
+# package with a maintainer script, the runtime ones with their shlibs and
+# ldconfig trigger); installed and removed with dpkg in a scratch database
+# and root, nothing is left (no "rc" state); unpacked together into one
+# scratch root, they name /usr and not the directory they were staged in,
+# and programs build against that tree alone, in both word sizes:
+# consumer.c through pkg-config (the tree as a sysroot, shared and fully
+# static), consumer.cpp and the examples through find_package.
+#   package_test.sh SOURCE_DIR VERSION CC CXX CMAKE PACKAGE_DIR MAP
 # MAP is the version script the libraries were linked with.
 set -euo pipefail
-src=$1 version=$2 cc=$3 cxx=$4 cmake=$5 deb=$6 map=$7
+src=$1 version=$2 cc=$3 cxx=$4 cmake=$5 dir=$6 map=$7
 major=${version%%.*}
 here=$src/tests/install
 fail() { echo "FAIL: $*"; exit 1; }
-[ -f "$deb" ] || fail "no $deb: make package writes it"
 command -v dpkg-deb >/dev/null || fail "dpkg-deb not found (Debian's dpkg)"
 work=$(mktemp -d "${TMPDIR:-/tmp}/korvan-package.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 quiet() {
   "$@" >"$work/step.log" 2>&1 || { cat "$work/step.log"; fail "$*"; }
 }
+packages=(libkorvan64-1 lib32korvan32-1 libkorvan-dev korvan-tools)
+deb() { echo "$dir/${1}_${version}_amd64.deb"; }
+for p in "${packages[@]}"; do [ -f "$(deb "$p")" ] || fail "no $(deb "$p"): make package writes it"; done
+
+lib64=usr/lib/x86_64-linux-gnu lib32=usr/lib32 cmakedir=usr/share/cmake/korvan
+doc() { printf '%s\n' "usr/share/doc/$1/copyright" "usr/share/doc/$1/changelog.gz" "usr/share/doc/$1/CHANGELOG.md.gz"; }
+files_of() {
+  case $1 in
+    libkorvan64-1) printf '%s\n' $lib64/libkorvan64.so.$major $lib64/libkorvan64.so.$version ;;
+    lib32korvan32-1) printf '%s\n' $lib32/libkorvan32.so.$major $lib32/libkorvan32.so.$version ;;
+    libkorvan-dev)
+      printf '%s\n' usr/include/korvan.h usr/include/korvan.hpp $lib64/libkorvan64.so $lib64/libkorvan64.a \
+        $lib64/pkgconfig/korvan64.pc $lib32/libkorvan32.so $lib32/libkorvan32.a usr/share/pkgconfig/korvan32.pc \
+        $cmakedir/korvanConfig.cmake $cmakedir/korvanConfigVersion.cmake $cmakedir/korvanWidthCheck.cmake \
+        $cmakedir/korvan64Targets.cmake $cmakedir/korvan64Targets-release.cmake $cmakedir/korvan32Targets.cmake \
+        $cmakedir/korvan32Targets-release.cmake usr/share/man/man3/korvan.3.gz usr/share/korvan/korvan.supp ;;
+    korvan-tools)
+      printf '%s\n' usr/bin/korvan-info usr/bin/korvan-info32 usr/share/man/man1/korvan-info.1.gz \
+        usr/share/man/man1/korvan-info32.1.gz ;;
+  esac
+  doc "$1"
+}
+depends_of() {
+  case $1 in
+    libkorvan64-1 | lib32korvan32-1) echo "" ;;
+    libkorvan-dev) echo "libkorvan64-1 (= $version), lib32korvan32-1 (= $version)" ;;
+    korvan-tools) echo "libc6, libstdc++6, libgcc-s1, libc6-i386, lib32stdc++6, lib32gcc-s1" ;;
+  esac
+}
+
 root=$work/root
-dpkg-deb -x "$deb" "$root"
-
-field() { dpkg-deb -f "$deb" "$1"; }
-[ "$(field Package)" = korvan ] || fail "Package: $(field Package)"
-[ "$(field Version)" = "$version" ] || fail "Version: $(field Version)"
-[ "$(field Architecture)" = amd64 ] || fail "Architecture: $(field Architecture)"
-dpkg-deb -e "$deb" "$work/control"
-grep -qx "activate-noawait ldconfig" "$work/control/triggers" || fail "no ldconfig trigger"
-for name in korvan64 korvan32; do
-  grep -qx "lib$name $major korvan (>= $version)" "$work/control/shlibs" ||
-    fail "shlibs does not name lib$name.so.$major: $(cat "$work/control/shlibs")"
+for p in "${packages[@]}"; do
+  f=$(deb "$p")
+  field() { dpkg-deb -f "$f" "$1"; }
+  [ "$(field Package)" = "$p" ] || fail "$p: Package: $(field Package)"
+  [ "$(field Version)" = "$version" ] || fail "$p: Version: $(field Version)"
+  [ "$(field Architecture)" = amd64 ] || fail "$p: Architecture: $(field Architecture)"
+  [ "$(field Depends)" = "$(depends_of "$p")" ] || fail "$p: Depends: $(field Depends)"
+  rm -rf "$work/control"
+  dpkg-deb -e "$f" "$work/control"
+  control=$(cd "$work/control" && ls | tr '\n' ' ')
+  case $p in
+    libkorvan64-1 | lib32korvan32-1)
+      [ "$control" = "control md5sums shlibs triggers " ] || fail "$p: control files $control"
+      grep -qx "activate-noawait ldconfig" "$work/control/triggers" || fail "$p: no ldconfig trigger"
+      name=korvan64; [ "$p" = lib32korvan32-1 ] && name=korvan32
+      grep -qx "lib$name $major $p (>= $version)" "$work/control/shlibs" ||
+        fail "$p: shlibs does not name lib$name.so.$major: $(cat "$work/control/shlibs")" ;;
+    *) [ "$control" = "control md5sums " ] || fail "$p: control files $control" ;;
+  esac
+  got=$(dpkg-deb -c "$f" | awk '$1 !~ /^d/ { sub(/^\.\//, "", $6); print $6 }' | sort)
+  [ "$got" = "$(files_of "$p" | sort)" ] || fail "$p holds other files than promised:
+$(diff <(files_of "$p" | sort) <(echo "$got") || true)"
+  dpkg-deb -x "$f" "$root"
+  cmp -s "$root/usr/share/doc/$p/copyright" <(true) && fail "$p: empty copyright"
 done
+grep -qF "$(head -1 "$src/LICENSE")" "$root/usr/share/doc/libkorvan-dev/copyright" || fail "the copyright has no license"
+readelf -d "$root/$lib64/libkorvan64.so.$version" | grep -q NEEDED && fail "libkorvan64.so needs a library"
+readelf -d "$root/$lib32/libkorvan32.so.$version" | grep -q NEEDED && fail "libkorvan32.so needs a library"
+echo "packages: ${packages[*]}, their fields, files, shlibs and triggers; no maintainer scripts"
 
-lib64=usr/lib/x86_64-linux-gnu lib32=usr/lib/i386-linux-gnu cmakedir=usr/share/cmake/korvan
-wanted=$(sort <<EOF_FILES
-usr/bin/korvan-info
-usr/bin/korvan-info32
-usr/include/korvan.h
-usr/include/korvan.hpp
-$lib64/libkorvan64.so
-$lib64/libkorvan64.so.$major
-$lib64/libkorvan64.so.$version
-$lib64/libkorvan64.a
-$lib64/pkgconfig/korvan64.pc
-$lib32/libkorvan32.so
-$lib32/libkorvan32.so.$major
-$lib32/libkorvan32.so.$version
-$lib32/libkorvan32.a
-usr/share/pkgconfig/korvan32.pc
-$cmakedir/korvanConfig.cmake
-$cmakedir/korvanConfigVersion.cmake
-$cmakedir/korvan64Targets.cmake
-$cmakedir/korvan64Targets-release.cmake
-$cmakedir/korvan32Targets.cmake
-$cmakedir/korvan32Targets-release.cmake
-usr/share/doc/korvan/LICENSE
-usr/share/doc/korvan/CHANGELOG.md
-usr/share/korvan/korvan.supp
-EOF_FILES
-)
+# Installed and removed by dpkg, in a database and a root of their own:
+# without maintainer scripts or conffiles, nothing is left behind.
+admin=$work/admin inst=$work/inst
+mkdir -p "$admin/updates" "$admin/info" "$admin/triggers" "$inst"
+touch "$admin/status" "$admin/available"
+dpkg_() { dpkg --admindir="$admin" --instdir="$inst" --force-not-root --force-depends --force-script-chrootless "$@"; }
+debs=(); for p in "${packages[@]}"; do debs+=("$(deb "$p")"); done
+quiet dpkg_ -i "${debs[@]}"
+for p in "${packages[@]}"; do
+  [ "$(dpkg-query --admindir="$admin" -W -f='${db:Status-Abbrev}' "$p")" = "ii " ] || fail "$p not installed"
+done
+[ -f "$inst/$lib64/libkorvan64.so.$version" ] || fail "dpkg -i put no library below the root"
+quiet dpkg_ -r "${packages[@]}"
+for p in "${packages[@]}"; do
+  state=$(dpkg-query --admindir="$admin" -W -f='${db:Status-Abbrev}' "$p" 2>/dev/null || true)
+  [ -z "$state" ] || [ "$state" = "un " ] || fail "after dpkg -r, $p is in state '$state'"
+done
+left=$(cd "$inst" && find . \( -type f -o -type l \))
+[ -z "$left" ] || fail "dpkg -r left files: $left"
+echo "dpkg -i and dpkg -r: installed, then gone without a trace (no rc state)"
+
 got=$(cd "$root" && find . \( -type f -o -type l \) | sed 's|^\./||' | sort)
-[ "$got" = "$wanted" ] || fail "the package holds other files than promised:
-$(diff <(echo "$wanted") <(echo "$got") || true)"
-cmp -s "$root/usr/share/doc/korvan/LICENSE" "$src/LICENSE" || fail "the package's LICENSE is not LICENSE"
 cmp -s "$root/usr/include/korvan.hpp" "$src/include/korvan.hpp" || fail "the package's korvan.hpp differs"
-# Text files name /usr only, never the stage CPack installed into.
-stray=$(grep -rlE "_CPack_Packages|$(dirname "$deb")" "$root" || true)
+# Text files name /usr only, never the stage the packages were made in.
+stray=$(grep -rlE "korvan-debs\.|$(realpath "$dir")" "$root" || true)
 [ -z "$stray" ] || fail "files name the build or staging directory: $stray"
 grep -qx "prefix=/usr" "$root/$lib64/pkgconfig/korvan64.pc" || fail "korvan64.pc does not name /usr"
 grep -qx "prefix=/usr" "$root/usr/share/pkgconfig/korvan32.pc" || fail "korvan32.pc does not name /usr"
@@ -76,11 +116,17 @@ for bits in 64 32; do
   class=$(readelf -h "$root/$libdir/lib$name.so.$version" | sed -n 's/.*Class:[[:space:]]*ELF//p')
   [ "$class" = "$bits" ] || fail "lib$name.so is ELF$class in $libdir"
   quiet bash "$src/tests/check_library.sh" "$root/$libdir/lib$name.so.$version" "$map"
+  # The packaged library is the package tree's, stripped; the whole check,
+  # the instruction levels included, runs on that one.
+  built=$dir/package/$bits/lib$name.so.$version
+  strip --strip-unneeded --remove-section=.comment --remove-section=.note -o "$work/stripped" "$built"
+  cmp -s "$work/stripped" "$root/$libdir/lib$name.so.$version" || fail "lib$name.so is not $built stripped"
+  quiet bash "$src/tests/check_library.sh" "$built" "$map"
   quiet bash "$here/check_archive.sh" "$root/$libdir/lib$name.a" "$map"
 done
-info=$("$root/usr/bin/korvan-info" --version) && [ "$info" = "korvan-info $version" ] ||
+info=$("$root/usr/bin/korvan-info" --version) && [ "$info" = "korvan-info $version (korvan64, x86-64)" ] ||
   fail "the package's korvan-info --version: $info"
-info=$("$root/usr/bin/korvan-info32" --version) && [ "$info" = "korvan-info $version" ] ||
+info=$("$root/usr/bin/korvan-info32" --version) && [ "$info" = "korvan-info $version (korvan32, 32-bit x86)" ] ||
   fail "the package's korvan-info32 --version: $info"
 
 for bits in 64 32; do
@@ -121,4 +167,4 @@ $out"
   "$work/examples_$name/divide" 641 100000 >/dev/null || fail "divide ($name)"
   echo "$name: built against the unpacked package with pkg-config (shared, static) and find_package"
 done
-echo "package ok: $(basename "$deb"), $(wc -l <<<"$got") files"
+echo "package ok: ${packages[*]}, $(wc -l <<<"$got") files"

@@ -27,4 +27,9 @@ inline int32_t expected_seed_method() {
     return (leaf1_edx & (1u << 4)) ? 1 : 0;
 }
 
+// Whether got is what a call that did not fail may give on a processor
+// whose source is expected: that code, or 3 from the RDSEED source when
+// RDSEED ran dry within its budget and RDRAND filled the array instead.
+inline bool seed_code_fits(int32_t got, int32_t expected) { return got == expected || (expected == 4 && got == 3); }
+
 }  // namespace kxtest

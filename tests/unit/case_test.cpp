@@ -72,7 +72,7 @@ TEST_P(CaseConversion, EdgeCases) {
         "ab",
     };
     for (const std::string &s : cases)
-        for (uint32_t choice = 0; choice < 48; ++choice) convert_and_check(s, choice);
+        for (uint32_t choice = 0; choice < kxtest::kPlacements; ++choice) convert_and_check(s, choice);
 
     char hello[] = "Hello, World!";
     GetParam().variant.fn(hello);

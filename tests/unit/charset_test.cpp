@@ -94,7 +94,7 @@ TEST_P(SetScan, EdgeCases) {
                                 : GetParam().which == kComplementSpan ? c.complement
                                                                       : c.count;
         ASSERT_EQ(expected, reference(GetParam().which, c.str, c.set)) << "table: " << c.str << " | " << c.set;
-        for (uint32_t choice = 0; choice < 48; ++choice) {
+        for (uint32_t choice = 0; choice < kxtest::kPlacements; ++choice) {
             const char *str = kxtest::place(str_pages_, c.str, choice);
             const char *set = kxtest::place(set_pages_, c.set, choice * 5 + 2);
             ASSERT_EQ(run(str, set), expected) << c.str << " | " << c.set << " choice=" << choice;

@@ -1,13 +1,16 @@
 // The dispatch mechanism on a slot of the test's own, and the variant lists
 // of the library's slots.
 #include <gtest/gtest.h>
+#include <iterator>
 #include <string>
 
 #include "dispatch/registry.h"
 #include "dispatch/slot.h"
+#include "dispatch/valgrind.h"
 #include "korvan.h"
 #include "random/mersenne.h"
 #include "strings/strings.h"
+#include "support/emulation.h"
 
 namespace {
 
@@ -70,6 +73,23 @@ void check_level_list(const char *name, const kx::Variant<Fn> (&list)[N], int32_
         while (first + 1 < N && level < list[first].level) ++first;
         EXPECT_EQ(kx::pick_by_level(list, uint32_t(N), level), list[first].fn) << "level " << level;
     }
+}
+
+// Under valgrind the string slots bind the last variant of each list, which
+// must read bytes only, up to the terminator: no block reads, no block
+// stores.
+TEST(Dispatch, ValgrindIsToldApartAndMeetsByteVariants) {
+    EXPECT_EQ(kx::running_on_valgrind(), kxtest::under_valgrind());
+#define KX_LAST_level(name, slot)                                                                \
+    {                                                                                            \
+        const auto &last = kx::slot##_variants[std::size(kx::slot##_variants) - 1];              \
+        EXPECT_EQ(last.flags &(kx::kReadsPastTerminator | kx::kStoresWholeBlocks), 0u) << #name; \
+        EXPECT_EQ(last.level, 0) << #name;                                                       \
+    }
+#define KX_LAST_features(name, slot)
+#define KX_LAST(name, slot, choice, ...) KX_LAST_##choice(name, slot)
+    KX_DISPATCHED_EXPORTS(KX_LAST)
+#undef KX_LAST
 }
 
 TEST(Dispatch, EveryLevelListGivesPickByLevelWhatItNeeds) {

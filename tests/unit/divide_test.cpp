@@ -117,6 +117,19 @@ TEST(DivideFixed, SetUpWritesTheWholeRecord) {
     }
 }
 
+// A record nobody prepared is not refused: zero-filled (a static one, or
+// calloc's), the unsigned record divides by 1, the signed one gives the
+// dividend for x >= 0 and x + 1 below (its sign correction with no
+// multiplier to correct).  The README's misuse section says so.
+TEST(DivideFixed, ZeroFilledRecordsAreQuietlyWrong) {
+    const DivisorU32 u = {};
+    const DivisorI32 s = {};
+    for (int32_t x : {0, 1, 7, 1000, INT32_MAX, -1, -7, INT32_MIN}) {
+        EXPECT_EQ(dividefixedu32(&u, uint32_t(x)), uint32_t(x)) << x;
+        EXPECT_EQ(dividefixedi32(&s, x), x < 0 ? x + 1 : x) << x;
+    }
+}
+
 TEST(DivideFixed, KnownQuotients) {
     const struct {
         int32_t d, x, q;

@@ -2,6 +2,8 @@
 // source on scripted instructions, and the real export on this processor.
 #include <gtest/gtest.h>
 #include <stdint.h>
+
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -224,6 +226,202 @@ TYPED_TEST(InstructionLoop, NegativeCountReadsAndWritesNothing) {
     }
 }
 
+// Words as reads of Word deliver them: 64-bit reads fill two words, the low
+// half first, and an odd count takes the low half of one more read.
+template <typename Word>
+std::vector<uint32_t> words_of(const std::vector<uint64_t> &reads, int32_t count) {
+    std::vector<uint32_t> words;
+    for (uint64_t r : reads) {
+        if (words.size() < size_t(count)) words.push_back(uint32_t(r));
+        if (sizeof(Word) == 8 && words.size() < size_t(count)) words.push_back(uint32_t(r >> 32));
+    }
+    return words;
+}
+
+// A source that fails in runs: before each of reads reads, run failed
+// attempts, then a success with first, first + 1, ... in both halves; then
+// failures only.  A run below 0 is a source that always fails.
+ScriptedInstruction in_runs(int run, int reads, uint64_t first) {
+    ScriptedInstruction ins;
+    for (int i = 0; i < reads && run >= 0; ++i) ins.fail(run).give(first + (uint64_t(i) << 32 | uint64_t(i)));
+    return ins;
+}
+std::vector<uint64_t> values(int reads, uint64_t first) {
+    std::vector<uint64_t> v;
+    for (int i = 0; i < reads; ++i) v.push_back(first + (uint64_t(i) << 32 | uint64_t(i)));
+    return v;
+}
+
+constexpr uint64_t kSeedValues = 0x5EED00005EED0000ull, kRandValues = 0x4A4D00004A4D0000ull;
+
+// RDRAND's 20 bare attempts, on a source that fails before every read.
+TYPED_TEST(InstructionLoop, RdrandFailingInRuns) {
+    constexpr int32_t count = 5;
+    constexpr int reads = sizeof(TypeParam) == 8 ? 3 : 5;
+    const struct {
+        int run;
+        int32_t code;
+    } cases[] = {{19, 3}, {20, 0}, {1000, 0}, {-1, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.run);
+        SeedArray a(count);
+        ScriptedInstruction ins = in_runs(c.run, reads, kRandValues);
+        EXPECT_EQ(fill<TypeParam>(a, count, ins), c.code);
+        if (c.code) {
+            EXPECT_EQ(std::vector<uint32_t>(a.words.begin(), a.words.begin() + count),
+                      words_of<TypeParam>(values(reads, kRandValues), count));
+        }
+        EXPECT_TRUE(a.untouched_from(c.code ? count : 0));
+        EXPECT_EQ(ins.attempts, c.code ? size_t(reads) * 20 : 20u);
+    }
+}
+
+// A time-stamp counter that moves only when the loop PAUSEs.
+struct FakeClock {
+    uint64_t *ticks;
+    uint64_t per_pause;
+    uint64_t now() const { return *ticks; }
+    void pause() const { *ticks += per_pause; }
+};
+
+// The RDSEED source on a scripted RDSEED, clock and RDRAND (absent when
+// rdrand is null), filling a guarded array of count words.
+template <typename Word>
+struct RdseedCall {
+    int32_t count;
+    uint64_t per_pause = 1024;
+    SeedArray a{count};
+    uint64_t ticks = 0;
+    int32_t code = -1;
+
+    int32_t run(ScriptedInstruction &rdseed, ScriptedInstruction *rdrand) {
+        code = kx::fill_from_rdseed<Word>(
+            a.data(), count, [&](Word &v) { return rdseed(v); }, FakeClock{&ticks, per_pause},
+            [&](uint32_t s[], int32_t n) {
+                return rdrand ? kx::fill_from_instruction<Word>(s, n, 3, [&](Word &v) { return (*rdrand)(v); })
+                              : int32_t(kx::kSeedNone);
+            });
+        return code;
+    }
+    std::vector<uint32_t> words() const { return {a.words.begin(), a.words.begin() + count}; }
+};
+
+template <typename Word>
+class RdseedSource : public ::testing::Test {};
+TYPED_TEST_SUITE(RdseedSource, Widths);
+
+// On a clock that PAUSE moves by 1024 ticks, the budget of the call (2^26
+// ticks) is 65536 attempts and each read brings 2048 more (2^21 ticks).
+constexpr int kAttemptsPerRead = 2048, kFirstReadAttempts = 65536 + kAttemptsPerRead;
+
+TYPED_TEST(RdseedSource, FailureRunsWithinTheBudgetStillServeRdseed) {
+    constexpr int32_t count = 9;
+    constexpr int reads = sizeof(TypeParam) == 8 ? 5 : 9;
+    for (int run : {19, 20, 1000}) {
+        SCOPED_TRACE(run);
+        RdseedCall<TypeParam> call{count};
+        ScriptedInstruction rdseed = in_runs(run, reads, kSeedValues), rdrand;
+        EXPECT_EQ(call.run(rdseed, &rdrand), 4);
+        EXPECT_EQ(call.words(), words_of<TypeParam>(values(reads, kSeedValues), count));
+        EXPECT_TRUE(call.a.untouched_from(count));
+        EXPECT_EQ(rdseed.attempts, size_t(reads) * size_t(run + 1));
+        EXPECT_EQ(call.ticks, uint64_t(reads) * uint64_t(run) * 1024);
+        EXPECT_EQ(rdrand.attempts, 0u);
+    }
+    // The first read's last attempt still counts; one failure more is too many.
+    for (int run : {kFirstReadAttempts - 1, kFirstReadAttempts}) {
+        SCOPED_TRACE(run);
+        RdseedCall<TypeParam> call{1};
+        ScriptedInstruction rdseed = in_runs(run, 1, kSeedValues), rdrand = in_runs(0, 1, kRandValues);
+        const bool in_time = run < kFirstReadAttempts;
+        EXPECT_EQ(call.run(rdseed, &rdrand), in_time ? 4 : 3);
+        EXPECT_EQ(call.words()[0], uint32_t(in_time ? kSeedValues : kRandValues));
+        EXPECT_EQ(rdseed.attempts, size_t(kFirstReadAttempts));
+        EXPECT_TRUE(call.a.untouched_from(1));
+    }
+}
+
+// Reads that come at once leave their time to later ones; what bounds a call
+// is 2^21 ticks per read on average.  Runs of 3000 failures use 952
+// attempts more than a read brings, so the 65536 of the call last for 68
+// such reads and the 69th runs dry.
+TYPED_TEST(RdseedSource, TheBudgetIsTheCallsNotEachReads) {
+    constexpr int words_per_read = sizeof(TypeParam) == 8 ? 2 : 1;
+    for (int reads : {68, 69}) {
+        SCOPED_TRACE(reads);
+        const int32_t count = reads * words_per_read;
+        RdseedCall<TypeParam> call{count};
+        ScriptedInstruction rdseed = in_runs(3000, reads, kSeedValues), rdrand = in_runs(0, reads, kRandValues);
+        const bool in_time = reads == 68;
+        EXPECT_EQ(call.run(rdseed, &rdrand), in_time ? 4 : 3);
+        EXPECT_EQ(call.words(), words_of<TypeParam>(values(reads, in_time ? kSeedValues : kRandValues), count));
+        EXPECT_TRUE(call.a.untouched_from(size_t(count)));
+        EXPECT_LE(call.ticks, (uint64_t(1) << 26) + uint64_t(reads) * (uint64_t(1) << 21));
+    }
+}
+
+TYPED_TEST(RdseedSource, DryRdseedRefillsTheWholeArrayFromRdrand) {
+    constexpr bool wide = sizeof(TypeParam) == 8;
+    constexpr int32_t count = 7;
+    constexpr int rand_reads = wide ? 4 : 7;
+    // RDSEED that never succeeds, and RDSEED that serves two reads first:
+    // either way every word comes from RDRAND, in the same order.
+    for (int seed_reads : {0, 2}) {
+        SCOPED_TRACE(seed_reads);
+        RdseedCall<TypeParam> call{count};
+        ScriptedInstruction rdseed = in_runs(0, seed_reads, kSeedValues), rdrand = in_runs(0, rand_reads, kRandValues);
+        EXPECT_EQ(call.run(rdseed, &rdrand), 3);
+        EXPECT_EQ(call.words(), words_of<TypeParam>(values(rand_reads, kRandValues), count));
+        EXPECT_TRUE(call.a.untouched_from(count));
+        EXPECT_EQ(rdseed.attempts, size_t(seed_reads) + size_t(kFirstReadAttempts + seed_reads * kAttemptsPerRead));
+        EXPECT_EQ(rdrand.attempts, size_t(rand_reads));
+    }
+    // A clock that stands still: each attempt counts as 64 ticks.
+    RdseedCall<TypeParam> still{count};
+    still.per_pause = 0;
+    ScriptedInstruction never, rdrand = in_runs(0, rand_reads, kRandValues);
+    EXPECT_EQ(still.run(never, &rdrand), 3);
+    EXPECT_EQ(never.attempts, size_t((1 << 26 | 1 << 21) / 64));
+    EXPECT_EQ(still.words(), words_of<TypeParam>(values(rand_reads, kRandValues), count));
+}
+
+// Code 0 only when RDRAND fails as well, or is absent: then the array holds
+// what the two sources wrote before they failed, and nothing past it.
+TYPED_TEST(RdseedSource, RdrandFailingTooGivesTheFailureCode) {
+    constexpr bool wide = sizeof(TypeParam) == 8;
+    constexpr int32_t count = 7;
+    const auto seeded = words_of<TypeParam>(values(2, kSeedValues), count);  // two reads, then dry
+    for (int run : {19, 20, 1000, -1}) {
+        SCOPED_TRACE(run);
+        RdseedCall<TypeParam> call{count};
+        ScriptedInstruction rdseed = in_runs(0, 2, kSeedValues);
+        // RDRAND: one read, then a run of failures before each further read
+        // (-1: absent).
+        ScriptedInstruction rdrand = in_runs(0, 1, kRandValues);
+        for (int i = 1; i < 4 * count && run >= 0; ++i) rdrand.fail(run).give(kRandValues + i);
+        EXPECT_EQ(call.run(rdseed, run < 0 ? nullptr : &rdrand), run == 19 ? 3 : 0);
+        if (run == 19) continue;
+        std::vector<uint32_t> expected(seeded.begin(), seeded.end());
+        if (run >= 0) {
+            expected[0] = uint32_t(kRandValues);
+            if (wide) expected[1] = uint32_t(kRandValues >> 32);
+        }
+        expected.resize(size_t(count), kUntouched);
+        EXPECT_EQ(call.words(), expected);
+        EXPECT_TRUE(call.a.untouched_from(count));
+    }
+}
+
+TYPED_TEST(RdseedSource, CountsOfZeroAndBelowReadNothing) {
+    for (int32_t count : {0, -1, INT32_MIN}) {
+        RdseedCall<TypeParam> call{count};
+        ScriptedInstruction rdseed, rdrand;
+        EXPECT_EQ(call.run(rdseed, &rdrand), count == 0 ? 4 : 0);
+        EXPECT_EQ(rdseed.attempts + rdrand.attempts, 0u);
+        EXPECT_TRUE(call.a.untouched_from(0));
+    }
+}
+
 // A scripted REP XSTORE.  Like the hardware it stores whole 8-byte units,
 // so a 4-byte store writes 8 bytes.
 struct ScriptedStore {
@@ -320,7 +518,7 @@ TEST(PhysicalSeed, RunnableVariantsStayInsideTheArray) {
             auto *seeds = reinterpret_cast<uint32_t *>(pages.end()) - count;
             for (int32_t i = 0; i < count; ++i) seeds[i] = kUntouched;
             seeds[-1] = kUntouched;
-            EXPECT_EQ(fn(seeds, count), code);
+            EXPECT_PRED2(kxtest::seed_code_fits, fn(seeds, count), code);
             EXPECT_EQ(seeds[-1], kUntouched);
             if (code == 0) {
                 for (int32_t i = 0; i < count; ++i) EXPECT_EQ(seeds[i], 0u);
@@ -347,12 +545,26 @@ TEST(PhysicalSeed, ExportUsesTheBestSourceOfThisProcessor) {
     EXPECT_EQ(none[0], kUntouched);
 
     uint32_t first[16] = {}, second[16] = {};
-    EXPECT_EQ(PhysicalSeedD(first, 16), code);
-    EXPECT_EQ(PhysicalSeedD(second, 16), code);
+    EXPECT_PRED2(kxtest::seed_code_fits, PhysicalSeedD(first, 16), code);
+    EXPECT_PRED2(kxtest::seed_code_fits, PhysicalSeedD(second, 16), code);
     if (code >= 2) {
         int same = 0;
         for (int i = 0; i < 16; ++i) same += first[i] == second[i];
         EXPECT_LT(same, 3) << "two calls should give different seeds";
+    }
+}
+
+// Where RDSEED runs dry under other cores' demand, large calls used to end
+// in the failure code almost always.  A physical source serves each of
+// these calls, RDSEED or RDRAND, with no word left as it was.
+TEST(PhysicalSeed, ThousandWordsComeFromAPhysicalSource) {
+    const int32_t code = kxtest::expected_seed_method();
+    if (code < 3) GTEST_SKIP() << "this processor has neither RDSEED nor RDRAND";
+    std::vector<uint32_t> seeds(1000);
+    for (int call = 0; call < 3; ++call) {
+        std::fill(seeds.begin(), seeds.end(), kUntouched);
+        EXPECT_PRED2(kxtest::seed_code_fits, PhysicalSeedD(seeds.data(), 1000), code);
+        EXPECT_LT(std::count(seeds.begin(), seeds.end(), kUntouched), 2);
     }
 }
 

@@ -59,7 +59,7 @@ TEST_P(Strcmp, MatchesReferenceAgainstGuardPage) {
         const std::string b = maker.variation(a);
         const int32_t expected = kxtest::plain_strcmp(a.c_str(), b.c_str());
         const unsigned where = n % 3;
-        const size_t offset_a = maker.next() % 16, offset_b = maker.next() % 16;
+        const size_t offset_a = maker.next() % kxtest::kWidestBlock, offset_b = maker.next() % kxtest::kWidestBlock;
         const char *x = kxtest::place(pa, a, uint32_t(where + 3 * offset_a));
         const char *y = kxtest::place(pb, b, uint32_t(where + 3 * offset_b));
         ASSERT_EQ(GetParam().fn(x, y), expected) << "a=" << a << " b=" << b << " where=" << where;

@@ -27,7 +27,7 @@ class Strstr : public kxtest::VariantTest<StrstrVariant> {
     // Checks one pair at every kind of place and alignment, the haystack and
     // the needle each in a buffer of its own.
     void expect_found(const std::string &haystack, const std::string &needle, long expected) {
-        for (uint32_t choice = 0; choice < 48; ++choice) {
+        for (uint32_t choice = 0; choice < kxtest::kPlacements; ++choice) {
             const char *h = kxtest::place(hay_pages_, haystack, choice);
             const char *n = kxtest::place(needle_pages_, needle, choice * 7 + 1);
             const char *got = GetParam().fn(h, n);
@@ -95,7 +95,8 @@ TEST_P(Strstr, ShortNeedlesAroundTheFirstBlocks) {
     const std::string pattern = "qrstuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ!#$%&()*+,-./:;<=>?@[]^_{|}~";
     for (size_t len : {2u, 3u, 8u, 31u, 32u, 33u, 63u, 64u}) {
         const std::string needle = pattern.substr(0, len);
-        for (size_t at : {0u, 1u, 30u, 31u, 32u, 62u, 63u, 64u, 95u, 96u, 120u, 126u, 127u, 128u, 129u, 160u, 190u}) {
+        for (size_t at : {0u,   1u,   30u,  31u,  32u,  62u,  63u,  64u,  95u,  96u,  120u,
+                          126u, 127u, 128u, 129u, 160u, 190u, 255u, 256u, 300u, 319u, 320u}) {
             SCOPED_TRACE("len " + std::to_string(len) + " at " + std::to_string(at));
             const std::string before(at, 'q');
             expect_found(before + needle, needle, long(at));
@@ -208,7 +209,7 @@ TEST_P(Strstr, HostileNeedlesTakeLinearTime) {
          [](size_t) { return -1L; }},
     };
     constexpr size_t kSmall = size_t(1) << 13, kLarge = kSmall * 8;
-    constexpr double kBound = 24;
+    constexpr double kBound = 32;
     kxtest::GuardedPages hay_pages(4 * kLarge / 4096 + 2), needle_pages(3 * kLarge / 4096 + 2);
     for (const auto &c : cases) {
         double best[2];

@@ -22,7 +22,7 @@ size_t reference(const std::string &s) { return kxtest::plain_utf8_count(s.c_str
 class Utf8Count : public kxtest::VariantTest<Utf8Variant> {
   protected:
     void expect_count(const std::string &s, size_t expected) {
-        for (uint32_t choice = 0; choice < 48; ++choice)
+        for (uint32_t choice = 0; choice < kxtest::kPlacements; ++choice)
             ASSERT_EQ(GetParam().fn(kxtest::place(pages_, s, choice)), expected) << "choice=" << choice;
     }
 
