@@ -56,6 +56,7 @@ constexpr LevelNeed needs_state(uint64_t state, uint64_t state64 = 0) {
 
 struct LevelStep {
     int32_t level;
+    const char *adds;  // the features the level adds, as korvan-info names them
     LevelNeed needs[5];
 };
 
@@ -63,23 +64,28 @@ struct LevelStep {
 // steps up to kLevelSse2 as given: every x86-64 processor and system has
 // them.
 inline constexpr LevelStep kLevelSteps[] = {
-    {kLevelMmx, {{LevelNeed::kCpuid}, {LevelNeed::kLeaves}, needs_bit(cpuid::kFpu), needs_bit(cpuid::kMmx)}},
-    {kLevelCmov, {needs_bit(cpuid::kCmov)}},
-    {kLevelSse, {needs_bit(cpuid::kFxsr), {LevelNeed::kSseSaved}, needs_bit(cpuid::kSse)}},
-    {kLevelSse2, {needs_bit(cpuid::kSse2)}},
-    {kLevelSse3, {needs_bit(cpuid::kSse3)}},
-    {kLevelSsse3, {needs_bit(cpuid::kSsse3)}},
-    {kLevelSse41, {needs_bit(cpuid::kSse41)}},
-    {kLevelPopcnt, {needs_bit(cpuid::kPopcnt)}},
-    {kLevelSse42, {needs_bit(cpuid::kSse42)}},
-    {kLevelAvx, {needs_bit(cpuid::kOsxsave), needs_state(xcr0::kSse | xcr0::kAvx), needs_bit(cpuid::kAvx)}},
-    {kLevelAes, {needs_bit(cpuid::kPclmulqdq), needs_bit(cpuid::kAes)}},
-    {kLevelAvx2, {needs_bit(cpuid::kAvx2)}},
+    {kLevelMmx, "x87 MMX", {{LevelNeed::kCpuid}, {LevelNeed::kLeaves}, needs_bit(cpuid::kFpu), needs_bit(cpuid::kMmx)}},
+    {kLevelCmov, "CMOV", {needs_bit(cpuid::kCmov)}},
+    {kLevelSse, "SSE", {needs_bit(cpuid::kFxsr), {LevelNeed::kSseSaved}, needs_bit(cpuid::kSse)}},
+    {kLevelSse2, "SSE2", {needs_bit(cpuid::kSse2)}},
+    {kLevelSse3, "SSE3", {needs_bit(cpuid::kSse3)}},
+    {kLevelSsse3, "SSSE3", {needs_bit(cpuid::kSsse3)}},
+    {kLevelSse41, "SSE4.1", {needs_bit(cpuid::kSse41)}},
+    {kLevelPopcnt, "POPCNT", {needs_bit(cpuid::kPopcnt)}},
+    {kLevelSse42, "SSE4.2", {needs_bit(cpuid::kSse42)}},
+    {kLevelAvx, "AVX", {needs_bit(cpuid::kOsxsave), needs_state(xcr0::kSse | xcr0::kAvx), needs_bit(cpuid::kAvx)}},
+    {kLevelAes, "PCLMULQDQ AES", {needs_bit(cpuid::kPclmulqdq), needs_bit(cpuid::kAes)}},
+    {kLevelAvx2, "AVX2", {needs_bit(cpuid::kAvx2)}},
     {kLevelBmi,
+     "FMA3 F16C BMI1 BMI2 LZCNT",
      {needs_bit(cpuid::kFma), needs_bit(cpuid::kF16c), needs_bit(cpuid::kBmi1), needs_bit(cpuid::kBmi2),
       needs_bit(cpuid::kLzcnt)}},
-    {kLevelAvx512f, {needs_bit(cpuid::kAvx512f), needs_state(xcr0::kOpmask | xcr0::kZmmHi256, xcr0::kHi16Zmm)}},
-    {kLevelAvx512, {needs_bit(cpuid::kAvx512dq), needs_bit(cpuid::kAvx512bw), needs_bit(cpuid::kAvx512vl)}},
+    {kLevelAvx512f,
+     "AVX-512F",
+     {needs_bit(cpuid::kAvx512f), needs_state(xcr0::kOpmask | xcr0::kZmmHi256, xcr0::kHi16Zmm)}},
+    {kLevelAvx512,
+     "AVX-512DQ AVX-512BW AVX-512VL",
+     {needs_bit(cpuid::kAvx512dq), needs_bit(cpuid::kAvx512bw), needs_bit(cpuid::kAvx512vl)}},
 };
 
 constexpr bool steps_ascend() {

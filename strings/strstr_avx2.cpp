@@ -41,25 +41,40 @@ __attribute__((always_inline)) inline bool search_short(const char *haystack, co
     if (nz & 1) return true;  // the empty needle
     found = nullptr;
     const uint32_t needle_bytes = below_first(nz);
-    // A one-byte needle's second byte is its terminator: any byte follows.
-    const uint32_t any_second = 0u - (nz >> 1 & 1);
     const __m256i first = _mm256_set1_epi8(needle[0]), second = _mm256_set1_epi8(needle[1]);
-#pragma GCC unroll 4
-    for (size_t k = 0; k < kShortReach; k += 32) {
-        const __m256i block = Block::loadu(haystack + k);
-        const uint32_t z = Block::zeros(block);
-        // In the first block the first byte alone: a string that ends there
-        // has few candidates, and the second compare would only lengthen
-        // the path to its answer.
-        const uint32_t pairs = k == 0 ? ~0u : (equal_bits(block, second) | any_second) >> 1 | 0x80000000u;
-        for (uint32_t c = equal_bits(block, first) & pairs & below_first(z); c != 0; c &= c - 1) {
-            const char *q = haystack + k + lowest(c);
+    // Each candidate of a block, lowest first, compared with the 32 bytes
+    // from it; the found one in found.
+    const auto first_whole = [&](uint32_t c, const char *p) __attribute__((always_inline)) {
+        for (; c != 0; c &= c - 1) {
+            const char *q = p + lowest(c);
             if ((~equal_bits(Block::loadu(q), head) & needle_bytes) == 0) {
                 found = const_cast<char *>(q);
                 return true;
             }
         }
-        if (z != 0) return true;
+        return false;
+    };
+    // In the first block the first byte alone: a string that ends there has
+    // few candidates, and the second compare would only lengthen the path
+    // to its answer.
+    const __m256i block = Block::loadu(haystack);
+    const uint32_t z = Block::zeros(block);
+    if (first_whole(equal_bits(block, first) & below_first(z), haystack) || z != 0) return true;
+    // After it, a block goes on at once when neither a pair of the needle's
+    // first two bytes (the second read one byte further, which stays in
+    // the page) nor the terminator is in it: one test per block.  A one-byte
+    // needle, which that test does not serve, goes to the scan.
+    if (nz & 2) return false;
+#pragma GCC unroll 3
+    for (size_t k = 32; k < kShortReach; k += 32) {
+        const __m256i b = Block::loadu(haystack + k), after = Block::loadu(haystack + k + 1);
+        const __m256i pairs = _mm256_and_si256(_mm256_cmpeq_epi8(b, first), _mm256_cmpeq_epi8(after, second));
+        const __m256i ends = _mm256_cmpeq_epi8(b, _mm256_setzero_si256());
+        const __m256i stops = _mm256_or_si256(pairs, ends);
+        if (_mm256_testz_si256(stops, stops)) [[likely]]
+            continue;
+        const uint32_t zb = uint32_t(_mm256_movemask_epi8(ends));
+        if (first_whole(uint32_t(_mm256_movemask_epi8(pairs)) & below_first(zb), haystack + k) || zb != 0) return true;
     }
     start = true;
     return false;

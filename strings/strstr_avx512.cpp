@@ -140,18 +140,22 @@ __attribute__((always_inline)) inline bool search_short(const char *haystack, co
     // the page.
     if (h_at > 4096 - 64 * (kShortBlocks + 1)) return false;
     if (first_whole(starts(block), haystack, head, needle_bytes, false, found)) return true;
+    // A block goes on at once when the scan's vector test finds neither a
+    // candidate nor the terminator in it; a one-byte needle, which that
+    // test does not serve, goes to its own scan.
+    if (any_second != 0) return false;
+    const Starts<false> pairs{first, second, second};
     for (size_t k = 64; k < 64 * kShortBlocks; k += 64) {
-        const Vec b = Block::loadu(haystack + k);
-        const Mask zb = Block::zeros(b);
-        if (zb != 0) {
-            first_whole(starts(b) & before_first(zb), haystack + k, head, needle_bytes, false, found);
+        const Vec b = Block::loadu(haystack + k), stops = pairs.stops(b);
+        if (_mm512_testn_epi8_mask(stops, stops) == 0) [[likely]]
+            continue;
+        const Mask zb = Block::zeros(b), at = Block::zeros(pairs.misses(b));
+        if (first_whole(zb == 0 ? at : at & before_first(zb), haystack + k, head, needle_bytes, false, found))
             return true;
-        }
-        if (first_whole(starts(b), haystack + k, head, needle_bytes, false, found)) return true;
+        if (zb != 0) return true;
     }
     from = 64 * kShortBlocks;
     return false;
-    return true;
 }
 
 }  // namespace

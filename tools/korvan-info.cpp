@@ -4,8 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "dispatch/cpu_source.h"
+#include "dispatch/level_scale.h"
 #include "dispatch/registry.h"
 #include "info_bench.h"
 #include "info_random.h"
@@ -13,17 +16,24 @@
 
 namespace {
 
-// What each level adds to the ones below it.
-struct Feature {
-    int32_t level;
-    const char *name;
-};
-constexpr Feature kFeatures[] = {
-    {1, "x87"},    {1, "MMX"},       {2, "CMOV"},       {3, "SSE"},        {4, "SSE2"},       {5, "SSE3"},
-    {6, "SSSE3"},  {8, "SSE4.1"},    {9, "POPCNT"},     {10, "SSE4.2"},    {11, "AVX"},       {12, "PCLMULQDQ"},
-    {12, "AES"},   {13, "AVX2"},     {14, "FMA3"},      {14, "F16C"},      {14, "BMI1"},      {14, "BMI2"},
-    {14, "LZCNT"}, {15, "AVX-512F"}, {16, "AVX-512DQ"}, {16, "AVX-512BW"}, {16, "AVX-512VL"},
-};
+// The features of the levels up to level, as the level table names them.
+std::vector<std::string> features_up_to(int32_t level) {
+    std::vector<std::string> out;
+    for (const kx::LevelStep &step : kx::kLevelSteps) {
+        if (step.level > level) break;
+        std::string word;
+        for (const char *c = step.adds;; ++c) {
+            if (*c != ' ' && *c != 0) {
+                word += *c;
+                continue;
+            }
+            if (!word.empty()) out.push_back(word);
+            word.clear();
+            if (*c == 0) break;
+        }
+    }
+    return out;
+}
 
 const char *vendor_name(int32_t code) {
     static const char *const kNames[] = {"other", "Intel", "AMD", "VIA", "Cyrix", "NexGen"};
@@ -69,8 +79,7 @@ void print_text(const Report &r) {
     std::printf("library         korvan%d\n", r.bits);
     std::printf("level           %d\n", int(r.level));
     std::printf("features       ");
-    for (const Feature &f : kFeatures)
-        if (f.level <= r.level) std::printf(" %s", f.name);
+    for (const std::string &f : features_up_to(r.level)) std::printf(" %s", f.c_str());
     std::printf("%s\n", r.level < 1 ? " none beyond the 80386" : "");
     std::printf("vendor          %s (code %d, \"%s\")\n", vendor_name(r.vendor), int(r.vendor), r.vendor_id);
     std::printf("family          %d (0x%02X)\n", int(r.family), unsigned(r.family));
@@ -114,8 +123,7 @@ void json_string(const char *s) {
 void print_json(const Report &r, const std::string &bench) {
     std::printf("{\"library\":\"korvan%d\",\"level\":%d,\"features\":[", r.bits, int(r.level));
     const char *sep = "";
-    for (const Feature &f : kFeatures)
-        if (f.level <= r.level) std::printf("%s\"%s\"", sep, f.name), sep = ",";
+    for (const std::string &f : features_up_to(r.level)) std::printf("%s\"%s\"", sep, f.c_str()), sep = ",";
     std::printf("],\"vendor\":{\"name\":\"%s\",\"code\":%d,\"id\":", vendor_name(r.vendor), int(r.vendor));
     json_string(r.vendor_id);
     std::printf(

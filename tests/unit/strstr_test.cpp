@@ -212,21 +212,25 @@ TEST_P(Strstr, HostileNeedlesTakeLinearTime) {
     constexpr double kBound = 32;
     kxtest::GuardedPages hay_pages(4 * kLarge / 4096 + 2), needle_pages(3 * kLarge / 4096 + 2);
     for (const auto &c : cases) {
-        double best[2];
-        for (int which = 0; which < 2; ++which) {
-            const size_t m = which ? kLarge : kSmall;
-            const char *h = hay_pages.place_at_end(c.haystack(m));
-            const char *n = needle_pages.place_at_end(c.needle(m));
-            best[which] = 1e300;
-            // At the larger size one call under the bound settles it.
-            for (int round = 0; round < 7 && !(which && best[1] < kBound * best[0]); ++round) {
-                const auto start = std::chrono::steady_clock::now();
-                const char *got = GetParam().fn(h, n);
-                const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-                ASSERT_EQ(got ? long(got - h) : -1, c.expected(m)) << c.name << ", m " << m;
-                best[which] = std::min(best[which], seconds);
+        // A quadratic search fails every attempt; a linear one held up by the
+        // machine or the emulator at the wrong moment passes the next.
+        double best[2] = {1e300, 1e300};
+        for (int attempt = 0; attempt < 3 && !(attempt && best[1] < kBound * best[0]); ++attempt)
+            for (int which = 0; which < 2; ++which) {
+                const size_t m = which ? kLarge : kSmall;
+                const char *h = hay_pages.place_at_end(c.haystack(m));
+                const char *n = needle_pages.place_at_end(c.needle(m));
+                best[which] = 1e300;
+                // At the larger size one call under the bound settles it.
+                for (int round = 0; round < 7 && !(which && best[1] < kBound * best[0]); ++round) {
+                    const auto start = std::chrono::steady_clock::now();
+                    const char *got = GetParam().fn(h, n);
+                    const double seconds =
+                        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                    ASSERT_EQ(got ? long(got - h) : -1, c.expected(m)) << c.name << ", m " << m;
+                    best[which] = std::min(best[which], seconds);
+                }
             }
-        }
         EXPECT_LT(best[1], kBound * best[0])
             << c.name << ": " << best[0] << " s at m = " << kSmall << ", " << best[1] << " s at m = " << kLarge;
     }
