@@ -38,9 +38,10 @@ namespace kx {
 #define KX_64(...)
 #endif
 
-#define KX_VARIANTS_strcmp(V)                                       \
-    V(strcmp, strcmp_avx2, "avx2", kLevelAvx2, blocks, kWideBlocks) \
-    V(strcmp, strcmp_sse42, "sse4.2", kLevelSse42, blocks, 0)       \
+#define KX_VARIANTS_strcmp(V)                                                  \
+    KX_64(V(strcmp, strcmp_avx512, "avx512", kLevelAvx512, blocks, kBlocks64)) \
+    V(strcmp, strcmp_avx2, "avx2", kLevelAvx2, blocks, kWideBlocks)            \
+    V(strcmp, strcmp_sse42, "sse4.2", kLevelSse42, blocks, 0)                  \
     V(strcmp, strcmp_byte, "byte", 0, bytes, 0)
 
 #define KX_VARIANTS_stricmp(V)                                        \
