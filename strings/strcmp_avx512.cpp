@@ -31,38 +31,69 @@ namespace kx {
 
 namespace {
 
+constexpr size_t kGoesOn = ~size_t(0);
+
+// The first stop among the R block pairs at offset k, as an offset from
+// k, or kGoesOn.  One test and branch for all R: the OR of their
+// differences, d | (x ^ y) one ternary logic instruction a block (d its
+// destination, so a's block needs no copy, and b's its memory operand), and the
+// minimum of a's blocks, which is zero where one of them ends.  a + k is
+// 64-byte aligned.
+template <unsigned R>
+__attribute__((always_inline)) inline size_t round_stop(const char *a, const char *b, size_t k) {
+    using namespace avx512;
+    constexpr int kOrXor = 0xF6;
+    Vec x[R], y[R];
+#pragma GCC unroll 8
+    for (unsigned j = 0; j < R; ++j) {
+        x[j] = Block::load(a + k + j * kWidth);
+        y[j] = Block::loadu(b + k + j * kWidth);
+    }
+    Vec d = Block::bit_xor(x[0], y[0]), z = x[0];
+#pragma GCC unroll 8
+    for (unsigned j = 1; j < R; ++j) {
+        d = _mm512_ternarylogic_epi64(d, x[j], y[j], kOrXor);
+        z = Block::min(z, x[j]);
+    }
+    if ((Block::has_bit(d, d) | Block::zeros(z)) == 0) [[likely]]
+        return kGoesOn;
+#pragma GCC unroll 8
+    for (unsigned j = 0; j < R - 1; ++j) {
+        const Mask s = stops(x[j], y[j]);
+        if (s != 0) return j * kWidth + lowest(s);
+    }
+    return (R - 1) * kWidth + lowest(stops(x[R - 1], y[R - 1]));
+}
+
 // The comparison from offset k on, where a + k is 64-byte aligned and no
-// stop lies before k.  Rounds of four blocks take one test and branch: the
-// OR of the four differences and the minimum of a's four blocks, which is
-// zero where one of them ends.  a's blocks, aligned, never span two cache
-// lines or two pages; the rounds and single blocks stay clear of b's page
-// end too, and the block that meets it is read by load_block.
+// stop lies before k.  A round of four blocks first, laid out as the
+// straight path, which answers a string that ends within 256 bytes of k;
+// then rounds of eight, a round of four and single blocks up to the page
+// end that comes first, and the block that meets it by load_block.  a's
+// blocks, aligned, never span two cache lines or two pages.
 KX_BLOCK_READS __attribute__((noinline)) int32_t compare_from_avx512(const char *a, const char *b, size_t k) {
     using namespace avx512;
+    size_t plain_end = k + kWidth * plain_blocks(a + k, b + k);
+    if (k + 4 * kWidth <= plain_end) [[likely]] {
+        const size_t i = round_stop<4>(a, b, k);
+        if (i != kGoesOn) return result_at(a, b, k + i);
+        k += 4 * kWidth;
+    }
     for (;;) {
-        const size_t plain_end = k + kWidth * plain_blocks(a + k, b + k);
-        for (; k + 4 * kWidth <= plain_end; k += 4 * kWidth) {
-            const Vec a0 = Block::load(a + k), a1 = Block::load(a + k + kWidth), a2 = Block::load(a + k + 2 * kWidth),
-                      a3 = Block::load(a + k + 3 * kWidth);
-            const Vec b0 = Block::loadu(b + k), b1 = Block::loadu(b + k + kWidth),
-                      b2 = Block::loadu(b + k + 2 * kWidth), b3 = Block::loadu(b + k + 3 * kWidth);
-            // (x ^ y) | d, a ternary logic function.
-            constexpr int kXorOr = 0xBE;
-            Vec d = _mm512_xor_si512(a0, b0);
-            d = _mm512_ternarylogic_epi64(a1, b1, d, kXorOr);
-            d = _mm512_ternarylogic_epi64(a2, b2, d, kXorOr);
-            d = _mm512_ternarylogic_epi64(a3, b3, d, kXorOr);
-            const Vec z = _mm512_min_epu8(_mm512_min_epu8(a0, a1), _mm512_min_epu8(a2, a3));
-            if ((_mm512_test_epi8_mask(d, d) | _mm512_testn_epi8_mask(z, z)) == 0) [[likely]]
-                continue;
-            Mask s = stops(a0, b0);
-            if (s != 0) return result_at(a + k, b + k, lowest(s));
-            s = stops(a1, b1);
-            if (s != 0) return result_at(a + k + kWidth, b + k + kWidth, lowest(s));
-            s = stops(a2, b2);
-            if (s != 0) return result_at(a + k + 2 * kWidth, b + k + 2 * kWidth, lowest(s));
-            s = stops(a3, b3);
-            return result_at(a + k + 3 * kWidth, b + k + 3 * kWidth, lowest(s));
+        // The test at the bottom: as a for loop GCC tested at the top and
+        // jumped to the round's body and back, two taken jumps a round.
+        if (k + 8 * kWidth <= plain_end) {
+            do {
+                const size_t i = round_stop<8>(a, b, k);
+                if (i != kGoesOn) [[unlikely]]
+                    return result_at(a, b, k + i);
+                k += 8 * kWidth;
+            } while (k + 8 * kWidth <= plain_end);
+        }
+        if (k + 4 * kWidth <= plain_end) {
+            const size_t i = round_stop<4>(a, b, k);
+            if (i != kGoesOn) return result_at(a, b, k + i);
+            k += 4 * kWidth;
         }
         for (; k < plain_end; k += kWidth) {
             const Mask s = stops(Block::load(a + k), Block::loadu(b + k));
@@ -72,6 +103,7 @@ KX_BLOCK_READS __attribute__((noinline)) int32_t compare_from_avx512(const char 
         const Mask s = stops(load_block(a + k), load_block(b + k));
         if (s != 0) return result_at(a + k, b + k, lowest(s));
         k += kWidth;
+        plain_end = k + kWidth * plain_blocks(a + k, b + k);
     }
 }
 
