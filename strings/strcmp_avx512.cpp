@@ -35,8 +35,10 @@ constexpr size_t kGoesOn = ~size_t(0);
 
 // b's 64 bytes at p as two 32-byte reads: a's blocks in the loop are
 // aligned, so b's are not, and an unaligned 64-byte read always spans two
-// cache lines where only half of the 32-byte ones do; with two strings
-// streaming from the second-level cache the whole reads measured slower.
+// cache lines where only half of the 32-byte ones do.  In the loop, where
+// both strings stream from the second-level cache, whole reads measured
+// slower; in the first round, which a string of a few hundred bytes ends
+// in, they measured faster (docs/bench/avx512.md).
 __attribute__((always_inline)) inline avx512::Vec read_halves(const char *p) {
     const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p)),
                   high = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 32));
@@ -47,7 +49,9 @@ __attribute__((always_inline)) inline avx512::Vec read_halves(const char *p) {
 // from k, or kGoesOn.  One test and branch for the four: the OR of their
 // differences, d | (x ^ y) one ternary logic instruction a block with d its
 // destination, so that a's block needs no copy, and the minimum of a's
-// blocks, which is zero where one of them ends.  a + k is 64-byte aligned.
+// blocks, which is zero where one of them ends.  a + k is 64-byte aligned;
+// Halves reads b's blocks by read_halves.
+template <bool Halves>
 __attribute__((always_inline)) inline size_t round_stop(const char *a, const char *b, size_t k) {
     using namespace avx512;
     constexpr int kOrXor = 0xF6;
@@ -55,7 +59,7 @@ __attribute__((always_inline)) inline size_t round_stop(const char *a, const cha
 #pragma GCC unroll 4
     for (unsigned j = 0; j < 4; ++j) {
         x[j] = Block::load(a + k + j * kWidth);
-        y[j] = read_halves(b + k + j * kWidth);
+        y[j] = Halves ? read_halves(b + k + j * kWidth) : Block::loadu(b + k + j * kWidth);
     }
     Vec d = Block::bit_xor(x[0], y[0]), z = x[0];
 #pragma GCC unroll 4
@@ -76,16 +80,22 @@ __attribute__((always_inline)) inline size_t round_stop(const char *a, const cha
 // The comparison from offset k on, where a + k is 64-byte aligned and no
 // stop lies before k: rounds of four blocks, then single blocks up to the
 // page end that comes first, and the block that meets it by load_block.
-// a's blocks, aligned, never span two cache lines or two pages.
+// a's blocks, aligned, never span two cache lines or two pages.  The first
+// round stands before the loop, as the straight path.
 KX_BLOCK_READS __attribute__((noinline)) int32_t compare_from_avx512(const char *a, const char *b, size_t k) {
     using namespace avx512;
-    for (;;) {
-        const size_t plain_end = k + kWidth * plain_blocks(a + k, b + k);
+    size_t plain_end = k + kWidth * plain_blocks(a + k, b + k);
+    if (k + 4 * kWidth <= plain_end) [[likely]] {
+        const size_t i = round_stop<false>(a, b, k);
+        if (i != kGoesOn) return result_at(a, b, k + i);
+        k += 4 * kWidth;
+    }
+    for (;; plain_end = k + kWidth * plain_blocks(a + k, b + k)) {
         // The test at the bottom: as a for loop GCC tested at the top and
         // jumped to the round's body and back, two taken jumps a round.
         if (k + 4 * kWidth <= plain_end) [[likely]] {
             do {
-                const size_t i = round_stop(a, b, k);
+                const size_t i = round_stop<true>(a, b, k);
                 if (i != kGoesOn) return result_at(a, b, k + i);
                 k += 4 * kWidth;
             } while (k + 4 * kWidth <= plain_end);
