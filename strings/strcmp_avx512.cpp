@@ -15,7 +15,7 @@ namespace {
 __attribute__((always_inline)) inline Mask stops(Vec x, Vec y) {
     return ~_mm512_mask_cmpeq_epi8_mask(_mm512_test_epi8_mask(x, x), x, y);
 }
-
+// The same for a 32-byte pair.
 __attribute__((always_inline)) inline uint32_t stops(__m256i x, __m256i y) {
     return ~uint32_t(_mm256_mask_cmpeq_epi8_mask(_mm256_test_epi8_mask(x, x), x, y));
 }
