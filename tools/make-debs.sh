@@ -89,7 +89,7 @@ package() {
 }
 
 about="korvan exports 38 plain C functions, for x86-64 and 32-bit x86 programs: string functions
-whose variants (AVX2, SSE4.2, SSE2, bytes) are chosen on their first call by what the processor
+whose variants (AVX-512 in the x86-64 library, AVX2, SSE4.2, SSE2, bytes) are chosen on their first call by what the processor
 offers, processor identification, division by an invariant divisor, rounding, the MT19937, Mother
 and SFMT generators and physical seeds. The libraries link against nothing."
 about=$(tr '\n' ' ' <<<"$about")
