@@ -65,6 +65,8 @@ if(KORVAN_BITS EQUAL 64)
   # The dependency check where there is no dpkg.
   add_test(NAME deps_without_dpkg
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/install/deps_test.sh ${PROJECT_SOURCE_DIR})
+  add_test(NAME deps_apt_lock COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/install/apt_lock_test.sh ${PROJECT_SOURCE_DIR})
+  set_tests_properties(deps_apt_lock PROPERTIES SKIP_RETURN_CODE 77)
   set(KORVAN_PACKAGE_DIR "" CACHE PATH "Where make package writes the Debian package the package test unpacks")
   if(KORVAN_PACKAGE_DIR)
     add_test(NAME package
