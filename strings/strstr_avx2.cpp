@@ -111,13 +111,13 @@ KX_BLOCK_READS char *strstr_avx2(const char *haystack, const char *needle) {
     const uint32_t nz = Block::zeros(head);
     if (nz == 0) return search(haystack, needle);
     if (nz & 1) return const_cast<char *>(haystack);  // the empty needle
-    const uint32_t needle_bytes = below_first(nz);
     const __m256i first = _mm256_set1_epi8(needle[0]);
     const __m256i block = Block::loadu(haystack);
     const uint32_t z = Block::zeros(block);
     if (z != 0)
-        return first_whole(equal_bits(block, first) & through_first(z), haystack, head, needle_bytes, PlainRead{});
+        return first_whole(equal_bits(block, first) & through_first(z), haystack, head, below_first(nz), PlainRead{});
     if (nz & 2) return search(haystack, needle);
+    const uint32_t needle_bytes = below_first(nz);
     const __m256i second = _mm256_set1_epi8(needle[1]);
 #pragma GCC unroll 4
     for (size_t k = 0; k < kShortReach; k += 32) {
@@ -127,13 +127,18 @@ KX_BLOCK_READS char *strstr_avx2(const char *haystack, const char *needle) {
         const __m256i stops = _mm256_or_si256(pairs, ends);
         if (_mm256_testz_si256(stops, stops)) [[likely]]
             continue;
-        char *found = first_whole(uint32_t(_mm256_movemask_epi8(pairs)) & through_first(Block::bits(ends)),
-                                  haystack + k, head, needle_bytes, PlainRead{});
+        const uint32_t zb = Block::bits(ends);
+        const uint32_t c = Block::bits(pairs) & through_first(zb);
+        if (c == 0) {
+            if (zb != 0) return nullptr;
+            continue;
+        }
+        if (char *found = first_whole(c, haystack + k, head, needle_bytes, PlainRead{})) return found;
         // Whether the block ends the haystack, asked of the vector again: a
         // mask kept across the candidates is a register more than 32-bit
         // code has there, and its spill would cost every call a stack
         // realignment.
-        if (found != nullptr || !Block::none(ends)) return found;
+        if (!Block::none(ends)) return nullptr;
     }
     return search(haystack + kShortReach, needle);
 }
