@@ -39,13 +39,17 @@ __attribute__((always_inline)) inline char *first_whole(uint32_t c, const char *
 
 // Thirty-two starting positions ruled out per step by the needle's first two
 // bytes: position j is a candidate when its byte is the needle's first and
-// the byte after it the needle's second.  The last position's next byte
-// lies in the next block, so there the first byte alone makes a candidate.
-// Candidates are verified lowest first, so the first success is the first
-// occurrence; in the terminator's block only those before it count.  A
-// one-byte needle is a search for that byte.  Verifying beyond the first
-// chunk spends a budget; once it is spent the Two-Way search finishes the
-// haystack after the failed candidate.
+// the byte after it the needle's second.  Where the block and the byte after
+// it lie in the page, that byte comes from a second read one byte further,
+// and a block goes on at once when neither a pair nor the terminator is in
+// it, four blocks to a test; the scan counts such blocks one byte short of
+// the page end.  In the block at the page end the pairs come from the block
+// alone, and its last position, whose next byte lies in the next block,
+// is a candidate by the first byte.  Candidates are verified lowest first,
+// so the first success is the first occurrence; in the terminator's block
+// only those before it count.  A one-byte needle is a search for that byte.
+// Verifying beyond the first chunk spends a budget; once it is spent the
+// Two-Way search finishes the haystack after the failed candidate.
 KX_BLOCK_READS __attribute__((noinline)) char *search(const char *haystack, const char *needle) {
     if (needle[0] == 0) return const_cast<char *>(haystack);
     if (needle[1] == 0) return find_byte(haystack, needle[0]);
@@ -54,17 +58,40 @@ KX_BLOCK_READS __attribute__((noinline)) char *search(const char *haystack, cons
     const __m256i second = _mm256_set1_epi8(needle[1]);
     const __m256i head = load_block(needle);
     VerifyBudget budget(haystack);
-    scan_blocks(
-        haystack, [&](size_t p, auto read) __attribute__((always_inline)) {
+    const auto pairs_at = [&](const char *p) __attribute__((always_inline)) {
+        return _mm256_and_si256(_mm256_cmpeq_epi8(Block::loadu(p), first),
+                                _mm256_cmpeq_epi8(Block::loadu(p + 1), second));
+    };
+    const auto ends_at = [&](const char *p) __attribute__((always_inline)) {
+        return _mm256_cmpeq_epi8(Block::loadu(p), _mm256_setzero_si256());
+    };
+    const auto step = [&](size_t p, auto read) __attribute__((always_inline)) {
+        uint32_t z, candidates;
+        if constexpr (std::is_base_of_v<PlainRead, decltype(read)>) {
+            const __m256i pairs = pairs_at(haystack + p), ends = ends_at(haystack + p);
+            const __m256i stops = _mm256_or_si256(pairs, ends);
+            if (_mm256_testz_si256(stops, stops)) [[likely]]
+                return false;
+            z = Block::bits(ends);
+            candidates = Block::bits(pairs);
+        } else {
             const __m256i block = read(haystack + p);
-            const uint32_t z = Block::zeros(block);
-            uint32_t candidates = equal_bits(block, first) & (equal_bits(block, second) >> 1 | 0x80000000u);
+            z = Block::zeros(block);
+            candidates = equal_bits(block, first) & (equal_bits(block, second) >> 1 | 0x80000000u);
             if ((z | candidates) == 0) [[likely]]
                 return false;
-            candidates &= below_first(z);
-            if (verify(haystack + p, candidates, needle, head, budget, found)) return true;
-            return z != 0;
-        });
+        }
+        candidates &= below_first(z);
+        if (verify<true>(haystack + p, candidates, needle, head, budget, found)) return true;
+        return z != 0;
+    };
+    const uintptr_t at = reinterpret_cast<uintptr_t>(haystack) & 4095;
+    scan_blocks_by(
+        at <= 4096 - 4 * kWidth - 1, 4 * kWidth,
+        [haystack](size_t k) __attribute__((always_inline)) {
+            return (4095 - (reinterpret_cast<uintptr_t>(haystack + k) & 4095)) / kWidth;
+        },
+        step);
     return found;
 }
 
