@@ -187,11 +187,13 @@ __attribute__((always_inline)) inline bool search_short(const char *haystack, co
     found = const_cast<char *>(haystack);
     if (nz & 1) return true;  // the empty needle
     found = nullptr;
-    const uint32_t needle_bytes = uint32_t(below_lowest(nz));
+    // The mask of the needle's bytes is worked out only where a candidate
+    // needs it, and the first byte's copies come from the needle's block:
+    // a short haystack without candidates pays for neither.
     const auto first_whole = [&](Mask c, const char *p) __attribute__((always_inline)) {
         for (; c != 0; c &= c - 1) {
             const char *q = p + lowest(c);
-            if ((~Block32::equal_bits(Block32::loadu(q), head) & needle_bytes) == 0) {
+            if ((~Block32::equal_bits(Block32::loadu(q), head) & below_lowest(nz)) == 0) {
                 found = const_cast<char *>(q);
                 return true;
             }
@@ -200,7 +202,8 @@ __attribute__((always_inline)) inline bool search_short(const char *haystack, co
     };
     // The reads of the first block and its candidates end 62 bytes on.
     const __m256i block = Block32::loadu(haystack);
-    const uint32_t z = Block32::zeros(block), at_first = Block32::equal_bits(block, _mm256_set1_epi8(needle[0]));
+    const uint32_t z = Block32::zeros(block),
+                   at_first = Block32::equal_bits(block, _mm256_broadcastb_epi8(_mm256_castsi256_si128(head)));
     if (z != 0) [[likely]] {
         // The first byte alone: a string that ends here has few
         // candidates, and the second compare would only lengthen the path.
