@@ -157,24 +157,22 @@ __attribute__((always_inline)) inline bool search_wide(const char *haystack, con
     return false;
 }
 
-// How many 64-byte blocks search_short looks at after its first 32 bytes:
-// as far as the terminator of a haystack of 256 bytes.
-inline constexpr size_t kShortBlocks64 = 4;
-
 // The search of a short haystack for a needle that ends within its first
 // 32 bytes, as in most calls on short strings.  The haystack's first 32
 // bytes are one block of AVX2 code, the candidates by the needle's first
 // byte: a haystack that ends there needs no 64-byte read, and there
 // compares into mask registers measured slower than VPMOVMSKB's masks in
-// general registers.  After them come kShortBlocks64 blocks of 64 bytes,
-// the candidates by the needle's first two bytes, while their reads stay
-// in the haystack's page.  Each candidate
-// is one compare of the 32 bytes from it, of which the needle's count: a
-// needle that runs past the haystack's end meets its terminator first,
-// which no needle byte equals.  Nothing of the scans is set up.  True with
-// found when it decided; false when the search must go on from from: 0
-// (a longer needle, or a string near the end of its page), or as far as
-// this one looked and found neither terminator nor occurrence.
+// general registers.  A longer haystack is then searched in its first
+// kShortBlocks blocks of 64 bytes, the first 32 bytes again, the
+// candidates by the needle's first two bytes, while the reads stay in the
+// haystack's page: an occurrence in its first 64 bytes is found without a
+// look further.  Each candidate is one compare of the 32 bytes from it, of
+// which the needle's count: a needle that runs past the haystack's end
+// meets its terminator first, which no needle byte equals.  Nothing of the
+// scans is set up.  True with found when it decided; false when the search
+// must go on from from: 0 (a longer needle, or a string near the end of
+// its page), or as far as this one looked and found neither terminator nor
+// occurrence.
 __attribute__((always_inline)) inline bool search_short(const char *haystack, const char *needle, char *&found,
                                                         size_t &from) {
     const uintptr_t h_at = reinterpret_cast<uintptr_t>(haystack) & 4095,
@@ -210,16 +208,13 @@ __attribute__((always_inline)) inline bool search_short(const char *haystack, co
         first_whole(at_first & below_lowest(z), haystack);
         return true;
     }
-    from = 32;
     if (nz & 2) {  // a one-byte needle: here, or the search for it from here
+        from = 32;
         if (at_first != 0) found = const_cast<char *>(haystack + lowest(at_first));
         return at_first != 0;
     }
-    if (first_whole(at_first & Block32::equal_bits(Block32::loadu(haystack + 1), _mm256_set1_epi8(needle[1])),
-                    haystack))
-        return true;
     const Vec first = Block::splat(needle[0]), second = Block::splat(needle[1]);
-    for (; from < 32 + 64 * kShortBlocks64; from += 64) {
+    for (; from < 64 * kShortBlocks; from += 64) {
         // The reads of a block and its candidates end 94 bytes on.
         if (h_at + from > 4096 - 95) return false;
         const Vec b = Block::loadu(haystack + from);
@@ -236,15 +231,11 @@ __attribute__((always_inline)) inline bool search_short(const char *haystack, co
 
 // The rest of the search, out of line, so that search_short pays for none
 // of its registers or stack frame: the search of a short haystack in
-// 64-byte blocks when search_short did not start (from 0), then the scans.
-// These go on from the last multiple of 64 bytes before where the short
-// searches stopped, looking at up to 32 bytes again: their blocks then lie
-// where a scan of the whole haystack would put them, which measured faster
-// over a few kilobytes than going on from a block half-way between.
+// 64-byte blocks when search_short did not start (from 0), then the scans
+// from where those stopped.
 KX_BLOCK_READS __attribute__((noinline)) char *search_on(const char *haystack, const char *needle, size_t from) {
     char *found;
     if (from == 0 && search_wide(haystack, needle, found, from)) return found;
-    from &= ~size_t(63);
     if (needle[0] == 0) return const_cast<char *>(haystack);
     if (needle[1] == 0) return find_first(haystack + from, needle[0]);
     return needle[2] != 0 ? search<true>(haystack + from, needle) : search<false>(haystack + from, needle);
