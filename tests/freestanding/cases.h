@@ -330,10 +330,10 @@ inline void straddles(const Env &env, const StringFns &f, Sinks &out) {
 // block before the guard page.  The needles end 32 to 63 bytes before theirs, so
 // that a search may read the 32 bytes from the needle's start.
 inline void short_edges(const Env &env, const StringFns &f, Sinks &out) {
-    static const uint16_t edges[] = {32, 64, 96, 160, 224, 256, 288};
+    static const uint16_t edges[] = {32, 64, 96, 128, 160, 192, 224, 256, 288, 320};
     static const uint8_t needles[] = {1, 2, 8, 31};
     Rng rng{2026};
-    char h[420], t[40];
+    char h[460], t[40];
     unsigned k = 0;
     for (size_t m : needles) {
         for (size_t i = 0; i < m; ++i) t[i] = "ab"[rng.below(2)];

@@ -121,7 +121,7 @@ TEST_P(Strstr, NeedlesAcrossTheShortSearchBlocks) {
         std::string miss = needle;
         miss.back() = '#';
         const std::set<size_t> cuts = {0, std::min<size_t>(1, len - 1), std::min<size_t>(2, len - 1), len / 2, len - 1};
-        for (size_t edge : {32u, 64u, 96u, 160u, 224u, 256u, 288u, 320u})
+        for (size_t edge : {32u, 64u, 96u, 128u, 160u, 192u, 224u, 256u, 288u, 320u})
             for (size_t cut : cuts)
                 for (const std::string filler : {"x", "ab"}) {
                     if (len < 3 && filler == "ab") continue;  // the filler would hold the needle
