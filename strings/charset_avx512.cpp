@@ -116,12 +116,20 @@ namespace kx {
 
 namespace {
 
-// The rest of the string after the bytes compared by PCMPISTRM.  With a set
-// of one to four bytes its next 256 bytes are compared with the set's
-// bytes directly, by byte compares into mask registers, four per block:
-// a string of a few hundred bytes then pays for no tables.  Further on,
-// or with a longer set, the nibble tables classify 64 bytes per block: over
-// a long string, fewer operations per block than the compares.
+template <SetScan Use>
+KX_BLOCK_READS __attribute__((noinline)) size_t scan_rest_by_rows_avx512(const char *p, const char *set,
+                                                                         size_t so_far) {
+    return avx512::scan_by_rows<Use>(p, set, so_far);
+}
+
+// The rest of the string after the bytes compared by PCMPISTRM with a set
+// of up to 15 bytes.  With a set of one to four bytes its next 256 bytes
+// are compared with the set's bytes directly, by byte compares into mask
+// registers, four per block: a string of a few hundred bytes then pays for
+// no tables.  Further on, or with a longer set, the nibble tables classify
+// 64 bytes per block: over a long string, fewer operations per block than
+// the compares.  (After a set of 16 bytes or more the rest goes to the
+// tables at once, scan_rest_by_rows_avx512.)
 template <SetScan Use>
 KX_BLOCK_READS __attribute__((noinline)) size_t scan_rest_avx512(const char *p, const char *set, size_t so_far) {
     using namespace avx512;
@@ -145,7 +153,7 @@ KX_BLOCK_READS __attribute__((noinline)) size_t scan_rest_avx512(const char *p, 
 // registers need.
 template <SetScan Use>
 __attribute__((always_inline)) inline size_t scan_set(const char *str, const char *set) {
-    return avx512::scan_set_then_rows<Use, 64>(str, set, scan_rest_avx512<Use>);
+    return avx512::scan_set_then_rows<Use, 64>(str, set, scan_rest_avx512<Use>, scan_rest_by_rows_avx512<Use>);
 }
 
 }  // namespace
