@@ -61,16 +61,18 @@ __attribute__((always_inline)) inline size_t round_stop(const char *a, const cha
 // Rounds of four blocks, then single blocks up to the page end that comes
 // first, and the block that meets it by load_block.  a's blocks, aligned,
 // never span two cache lines or two pages.  The first round stands before
-// the loop, as the straight path.
+// the loop, as the straight path, behind the page test of the first blocks
+// (six instructions, where counting the plain blocks, as the loop does,
+// took seventeen).
 KX_BLOCK_READS int32_t compare_from_avx512(const char *a, const char *b, size_t k) {
     using namespace avx512;
-    size_t plain_end = k + kWidth * plain_blocks(a + k, b + k);
-    if (k + 4 * kWidth <= plain_end) [[likely]] {
+    if (!either_crosses(a + k, b + k, 4 * kWidth)) [[likely]] {
         const size_t i = round_stop<false>(a, b, k);
         if (i != kGoesOn) return result_at(a, b, k + i);
         k += 4 * kWidth;
     }
-    for (;; plain_end = k + kWidth * plain_blocks(a + k, b + k)) {
+    for (size_t plain_end;;) {
+        plain_end = k + kWidth * plain_blocks(a + k, b + k);
         // The test at the bottom: as a for loop GCC tested at the top and
         // jumped to the round's body and back, two taken jumps a round.
         if (k + 4 * kWidth <= plain_end) [[likely]] {
