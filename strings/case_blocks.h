@@ -91,20 +91,33 @@ __attribute__((always_inline)) inline void flip_case_blocks(char *str, Convert c
 // The first four blocks alone, where they lie clear of the end of str's
 // page, for a kernel of wider blocks that goes on after them: null when the
 // string ends in them, else where the wider kernel goes on (str itself
-// where they do not lie clear).
+// where they do not lie clear).  Each block's address is made in a register
+// before its test (the empty asm keeps GCC from folding it into the
+// offsets), so that every exit goes straight to the stores of the last
+// block: with the offsets as constants, the exits from the second to fourth
+// blocks each went through a stub that added the offset and jumped, one
+// taken jump more in every string that ends there.
 template <typename Stores, typename Convert>
 __attribute__((always_inline)) inline char *flip_case_lead(char *str, Convert convert) {
     if (!first_plain(str)) [[unlikely]]
         return str;
+    char *at = str;
+    Vec block = Block::loadu(str);
 #pragma GCC unroll 4
     for (unsigned k = 0; k < 4 * kWidth; k += kWidth) {
-        const Vec block = Block::loadu(str + k);
         const auto converted = convert(block);
         if (converted.ends) {
-            flip_case_end<Stores>(str + k, converted.block, converted.flipped, Block::zeros(block));
+            flip_case_end<Stores>(at, converted.block, converted.flipped, Block::zeros(block));
             return nullptr;
         }
+        if (k + kWidth == 4 * kWidth) {
+            Stores::store(str + k, converted.block);
+            break;
+        }
+        block = Block::loadu(str + k + kWidth);
         Stores::store(str + k, converted.block);
+        at = str + k + kWidth;
+        __asm__ volatile("" : "+r"(at));
     }
     return str + 4 * kWidth;
 }

@@ -357,11 +357,12 @@ inline void page_crossings(const Env &env, const StringFns &f, Sinks &out) {
         }
 }
 
-// Sets of 0, 1, 15-17, 31-33, 63-65 and 255 distinct bytes (the last one
+// Sets of 0 to 5, 15-17, 31-33, 63-65 and 255 distinct bytes (the last one
 // every byte there is), each on strings of its members that end at the
-// terminator or at an outsider placed around block boundaries.
+// terminator or at an outsider placed around block boundaries, and on
+// strings of outsiders up to a member there.
 inline void set_sizes(const Env &env, const StringFns &f, Sinks &out) {
-    static const uint8_t sizes[] = {0, 1, 15, 16, 17, 31, 32, 33, 63, 64, 65, 255};
+    static const uint8_t sizes[] = {0, 1, 2, 3, 4, 5, 15, 16, 17, 31, 32, 33, 63, 64, 65, 255};
     static const uint8_t stops[] = {0, 1, 15, 16, 31, 32, 63, 64, 100, 129};
     Rng rng{99};
     char bytes[256], s[200];
@@ -385,6 +386,10 @@ inline void set_sizes(const Env &env, const StringFns &f, Sinks &out) {
             s[n] = 0;
             search(f, out, place(env.guard[0], s, n, rng.below(64)), set);
             search(f, out, place(env.guard[0], s, stop < n ? stop : n, 0), set);
+            if (!outsiders) continue;
+            for (size_t i = 0; i < n; ++i) s[i] = bytes[size + rng.below(uint32_t(outsiders))];
+            if (size && stop < n) s[stop] = bytes[rng.below(uint32_t(size))];
+            search(f, out, place(env.guard[0], s, n, rng.below(64)), set);
         }
     }
 }

@@ -5,6 +5,8 @@
 #include "fuzz/string_fuzz.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -59,6 +61,43 @@ bool Placed::tail_intact(const char *p, const std::string &s) const {
 
 const char *Placed::where() const {
     return where_ == 0 ? "ending at a guard page" : where_ == 1 ? "across a page boundary" : "at a page start";
+}
+
+namespace {
+
+const char *const fuzz_tier = std::getenv("KORVAN_FUZZ_TIER");
+bool tier_seen = false;
+
+// A tier that no list holds would fuzz nothing of its own: such a run fails.
+[[maybe_unused]] const int tier_check = fuzz_tier == nullptr ? 0 : std::atexit([] {
+    if (tier_seen) return;
+    std::fprintf(stderr, "no variant of the tier %s was fuzzed\n", fuzz_tier);
+    std::_Exit(1);
+});
+
+// A variant's name as the test entries write it: every byte but letters and
+// digits is '_' (sse4.2 is sse4_2).
+bool in_tier(const char *variant, const char *tier) {
+    for (;; ++variant, ++tier) {
+        const char c = std::isalnum(static_cast<unsigned char>(*variant)) || *variant == 0 ? *variant : '_';
+        if (c != *tier) return false;
+        if (c == 0) return true;
+    }
+}
+
+}  // namespace
+
+bool fuzzed(const char *variant, int32_t level) {
+    const bool runs = level <= InstructionSet();
+    if (fuzz_tier == nullptr) return runs;
+    if (!in_tier(variant, fuzz_tier)) return false;
+    if (!runs) {
+        std::fprintf(stderr, "this processor (level %d) cannot run %s (level %d): tier %s not fuzzed\n",
+                     InstructionSet(), variant, level, fuzz_tier);
+        std::_Exit(77);
+    }
+    tier_seen = true;
+    return true;
 }
 
 void mismatch(const Placed &p, const char *function, const char *variant, long long got, long long want) {

@@ -1,6 +1,6 @@
 // The string fuzz target's frame.  Each input becomes two strings, a and b,
-// and each registered case checks its functions (every variant this
-// processor runs, and the export) against a plain reference with the
+// and each registered case checks its functions (the variants fuzzed, see
+// fuzzed, and the export) against a plain reference with the
 // strings in several placements: ending right before a guard page, and
 // straddling a page boundary into a readable page.  A mismatch aborts, so
 // libFuzzer keeps the input.  Cases live one file per family and register
@@ -51,10 +51,18 @@ struct Registration {
 // Prints the inputs and aborts.
 [[noreturn]] void mismatch(const Placed &p, const char *function, const char *variant, long long got, long long want);
 
-// Checks call(fn) == want for every runnable variant in list.
+// Whether a variant is fuzzed in this run.  With KORVAN_FUZZ_TIER set (a
+// tier as the test entries name it: avx512, sse4_2, ...) only that tier's
+// variants are, and one the processor cannot run ends the run with status
+// 77; a run in which no variant was of the tier fails as it ends.  Unset,
+// every variant the processor runs is.
+bool fuzzed(const char *variant, int32_t level);
+
+// Checks call(fn) == want for every fuzzed variant in list.
 template <typename Fn, size_t N, typename Call>
 void each_variant(const Placed &p, const char *function, const kx::Variant<Fn> (&list)[N], Call call, long long want) {
-    for (const auto &v : kxtest::runnable(list)) {
+    for (const auto &v : list) {
+        if (!fuzzed(v.name, v.level)) continue;
         const long long got = call(v.fn);
         if (got != want) mismatch(p, function, v.name, got, want);
     }
