@@ -44,6 +44,18 @@ __attribute__((always_inline)) inline unsigned count_bits(Mask m) {
 // bytes after it as uncertain).
 __attribute__((always_inline)) inline Mask below_lowest(Mask z) { return (Mask(1) << lowest(z)) - 1; }
 
+// The number of bits of m below the lowest set bit of z, which is not 0.
+// With masks in mask registers (AVX-512) it is the count of m less the
+// count of m from that bit up: a shift by a variable count has no mask
+// register form, so GCC keeps the arithmetic in general registers instead
+// of moving both masks into mask registers and the result out again.
+__attribute__((always_inline)) inline unsigned count_below_lowest(Mask m, Mask z) {
+    if constexpr (Block::kMaskRegisters)
+        return count_bits(m) - count_bits(m >> lowest(z));
+    else
+        return count_bits(m & below_lowest(z));
+}
+
 // Returns the kWidth bytes at p, where p lies at or before its string's
 // terminator.  When those bytes would run into the next 4 KiB page, the
 // bytes up to the page end are looked at first, by a read that never
@@ -241,7 +253,7 @@ __attribute__((always_inline)) inline size_t count_to_terminator(const char *str
         const Vec b = read(str + k);
         const Mask z = Block::zeros(b);
         if (z != 0) [[unlikely]] {
-            total = count + count_bits(bits(b) & below_lowest(z));
+            total = count + count_below_lowest(bits(b), z);
             return true;
         }
         count += count_bits(bits(b));

@@ -284,16 +284,22 @@ __attribute__((always_inline)) inline size_t scan_by_rows(const char *str, const
 // the rest by nibble tables with rest(p, set, so_far), the tier's
 // scan_by_rows<Use> kept out of line: a string that the comparing settles
 // then enters and leaves the variant without the frame the wide registers
-// need.
-template <SetScan Use, size_t Compared, typename Rest>
-__attribute__((always_inline)) inline size_t scan_set_then_rows(const char *str, const char *set, Rest rest) {
+// need.  A tier may scan the rest after a longer set by a routine of its
+// own, long_rest.
+template <SetScan Use, size_t Compared, typename Rest, typename LongRest>
+__attribute__((always_inline)) inline size_t scan_set_then_rows(const char *str, const char *set, Rest rest,
+                                                                LongRest long_rest) {
     const auto long_set = [=](__m128i first) __attribute__((always_inline)) {
         size_t result;
         if (compare_blocks<Use, kComparedBlocks>(str, set, first, result)) return result;
-        return rest(str + 16 * kComparedBlocks, set, result);
+        return long_rest(str + 16 * kComparedBlocks, set, result);
     };
     const auto beyond = [=](const char *p, size_t so_far) __attribute__((always_inline)) {
         return rest(p, set, so_far);
     };
     return scan_set_by_compare<Use, Compared>(str, set, long_set, beyond);
+}
+template <SetScan Use, size_t Compared, typename Rest>
+__attribute__((always_inline)) inline size_t scan_set_then_rows(const char *str, const char *set, Rest rest) {
+    return scan_set_then_rows<Use, Compared>(str, set, rest, rest);
 }

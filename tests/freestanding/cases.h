@@ -322,14 +322,48 @@ inline void straddles(const Env &env, const StringFns &f, Sinks &out) {
     }
 }
 
+// Needles across each edge of the blocks a search of a short haystack
+// reads from the haystack's start (32 bytes, then 64-byte blocks, and where
+// the scan goes on after them), by one byte and by half the needle, after a
+// near miss one block earlier, in haystacks of other letters that end at
+// the occurrence or 20 or 100 bytes after it, at offsets all over a 64-byte
+// block before the guard page.  The needles end 32 to 63 bytes before theirs, so
+// that a search may read the 32 bytes from the needle's start.
+inline void short_edges(const Env &env, const StringFns &f, Sinks &out) {
+    static const uint16_t edges[] = {32, 64, 96, 128, 160, 192, 224, 256, 288, 320};
+    static const uint8_t needles[] = {1, 2, 8, 31};
+    Rng rng{2026};
+    char h[460], t[40];
+    unsigned k = 0;
+    for (size_t m : needles) {
+        for (size_t i = 0; i < m; ++i) t[i] = "ab"[rng.below(2)];
+        t[m] = 0;
+        for (size_t edge : edges) {
+            const size_t cuts[] = {0, 1, m / 2};
+            for (size_t c = 0; c < 3; ++c) {
+                const size_t cut = cuts[c];
+                if ((cut >= m && cut != 0) || (c > 0 && cut == cuts[c - 1])) continue;
+                const size_t at = edge - cut, lh = at + m + (k % 3 == 0 ? 0 : k % 3 == 1 ? 20 : 100);
+                for (size_t i = 0; i < lh; ++i) h[i] = "xyz"[rng.below(3)];
+                for (size_t i = 0; at >= 64 && i + 1 < m; ++i) h[at - 64 + i] = t[i];
+                for (size_t i = 0; i < m; ++i) h[at + i] = t[i];
+                const char *x = place(env.guard[0], h, lh, k * 7 % 64);
+                search(f, out, x, place(env.guard[2], t, m, 32 + k * 5 % 32));
+                ++k;
+            }
+        }
+    }
+}
+
 // Strings that run on across a page boundary into a readable page, from 1
-// to 64 bytes before it, and needles and sets across another one: a read
-// near the end of a page must see the bytes after it.
+// to 96 bytes before it (the widest first read, strcmp's 32 and 64 bytes),
+// and needles and sets across another one: a read near the end of a page
+// must see the bytes after it.
 inline void page_crossings(const Env &env, const StringFns &f, Sinks &out) {
     static const uint8_t past[] = {0, 1, 2, 16, 32, 63, 100};
     Rng rng{4096};
     char a[200], b[200], t[40];
-    for (size_t k = 1; k <= 64; ++k)
+    for (size_t k = 1; k <= 96; ++k)
         for (size_t extra : past) {
             // extra 0: the terminator is the page's last byte.
             const size_t la = k - 1 + extra;
@@ -356,11 +390,12 @@ inline void page_crossings(const Env &env, const StringFns &f, Sinks &out) {
         }
 }
 
-// Sets of 0, 1, 15-17, 31-33, 63-65 and 255 distinct bytes (the last one
+// Sets of 0 to 5, 15-17, 31-33, 63-65 and 255 distinct bytes (the last one
 // every byte there is), each on strings of its members that end at the
-// terminator or at an outsider placed around block boundaries.
+// terminator or at an outsider placed around block boundaries, and on
+// strings of outsiders up to a member there.
 inline void set_sizes(const Env &env, const StringFns &f, Sinks &out) {
-    static const uint8_t sizes[] = {0, 1, 15, 16, 17, 31, 32, 33, 63, 64, 65, 255};
+    static const uint8_t sizes[] = {0, 1, 2, 3, 4, 5, 15, 16, 17, 31, 32, 33, 63, 64, 65, 255};
     static const uint8_t stops[] = {0, 1, 15, 16, 31, 32, 63, 64, 100, 129};
     Rng rng{99};
     char bytes[256], s[200];
@@ -384,6 +419,10 @@ inline void set_sizes(const Env &env, const StringFns &f, Sinks &out) {
             s[n] = 0;
             search(f, out, place(env.guard[0], s, n, rng.below(64)), set);
             search(f, out, place(env.guard[0], s, stop < n ? stop : n, 0), set);
+            if (!outsiders) continue;
+            for (size_t i = 0; i < n; ++i) s[i] = bytes[size + rng.below(uint32_t(outsiders))];
+            if (size && stop < n) s[stop] = bytes[rng.below(uint32_t(size))];
+            search(f, out, place(env.guard[0], s, n, rng.below(64)), set);
         }
     }
 }
@@ -395,8 +434,8 @@ struct StringPart {
     void (*run)(const Env &, const StringFns &, Sinks &);
 };
 inline constexpr StringPart kStringParts[] = {
-    {"random strings", random_strings}, {"block ends", block_ends},         {"straddles", straddles},
-    {"set sizes", set_sizes},           {"page crossings", page_crossings},
+    {"random strings", random_strings},  {"block ends", block_ends}, {"straddles", straddles},
+    {"short search edges", short_edges}, {"set sizes", set_sizes},   {"page crossings", page_crossings},
 };
 inline constexpr unsigned kStringPartCount = sizeof kStringParts / sizeof kStringParts[0];
 

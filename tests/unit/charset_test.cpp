@@ -179,6 +179,41 @@ TEST_P(SetScan, AnySetOnLongStrings) {
     }
 }
 
+// Sets of one to five bytes (some from 0x80 up, one with a repeat), each
+// ending right before the guard page, on strings of every length up to
+// 400 bytes that end 0 to 63 bytes before theirs: all members, all
+// outsiders, and each of those with its last byte of the other kind, so
+// that the spans stop at and the counts run to every byte of the first
+// blocks and of the blocks after them.
+TEST_P(SetScan, FewByteSetsAtEveryLength) {
+    kxtest::GuardedPages str_pages(1), set_pages(1);
+    const std::string sets[] = {"e",
+                                "\xe9",
+                                "et",
+                                "e\xe9"
+                                "a",
+                                "etae",
+                                "eta\xf0",
+                                "etaoi"};
+    const std::string outsiders = "xyz\x80\xff";
+    const size_t room = size_t(str_pages.end() - str_pages.begin());
+    for (const std::string &set_bytes : sets) {
+        const char *set = set_pages.place_at_end(set_bytes);
+        for (size_t length = 0; length <= 400; ++length) {
+            const size_t before = (length * 7) % 64;
+            for (int kind = 0; kind < 4; ++kind) {
+                const std::string &from = kind < 2 ? set_bytes : outsiders;
+                std::string str(length, ' ');
+                for (size_t i = 0; i < length; ++i) str[i] = from[(i * 5 + length) % from.size()];
+                if (length && kind % 2) str[length - 1] = kind < 2 ? outsiders[length % 5] : set_bytes[0];
+                const char *s = str_pages.place_at(room - length - 1 - before, str);
+                ASSERT_EQ(run(s, set), reference(GetParam().which, str, set_bytes))
+                    << "set \"" << set_bytes << "\" length " << length << " kind " << kind;
+            }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Variants, SetScan, ::testing::ValuesIn(all_variants()), kxtest::FunctionVariantName());
 
 }  // namespace
