@@ -19,6 +19,16 @@ __attribute__((always_inline)) inline uint32_t below_first(uint32_t z) { return 
 // no needle byte is zero.
 __attribute__((always_inline)) inline uint32_t through_first(uint32_t z) { return z ^ (z - 1); }
 
+// The positions of the block at p whose byte is the needle's first and
+// whose next byte, read one byte further, is its second; and those of the
+// terminator.
+__attribute__((always_inline)) inline __m256i pairs_at(const char *p, __m256i first, __m256i second) {
+    return _mm256_and_si256(_mm256_cmpeq_epi8(Block::loadu(p), first), _mm256_cmpeq_epi8(Block::loadu(p + 1), second));
+}
+__attribute__((always_inline)) inline __m256i ends_at(const char *p) {
+    return _mm256_cmpeq_epi8(Block::loadu(p), _mm256_setzero_si256());
+}
+
 // How far the search of short strings looks: four blocks.
 inline constexpr size_t kShortReach = 128;
 
@@ -58,17 +68,10 @@ KX_BLOCK_READS __attribute__((noinline)) char *search(const char *haystack, cons
     const __m256i second = _mm256_set1_epi8(needle[1]);
     const __m256i head = load_block(needle);
     VerifyBudget budget(haystack);
-    const auto pairs_at = [&](const char *p) __attribute__((always_inline)) {
-        return _mm256_and_si256(_mm256_cmpeq_epi8(Block::loadu(p), first),
-                                _mm256_cmpeq_epi8(Block::loadu(p + 1), second));
-    };
-    const auto ends_at = [&](const char *p) __attribute__((always_inline)) {
-        return _mm256_cmpeq_epi8(Block::loadu(p), _mm256_setzero_si256());
-    };
     const auto step = [&](size_t p, auto read) __attribute__((always_inline)) {
         uint32_t z, candidates;
         if constexpr (std::is_base_of_v<PlainRead, decltype(read)>) {
-            const __m256i pairs = pairs_at(haystack + p), ends = ends_at(haystack + p);
+            const __m256i pairs = pairs_at(haystack + p, first, second), ends = ends_at(haystack + p);
             const __m256i stops = _mm256_or_si256(pairs, ends);
             if (_mm256_testz_si256(stops, stops)) [[likely]]
                 return false;
@@ -148,9 +151,7 @@ KX_BLOCK_READS char *strstr_avx2(const char *haystack, const char *needle) {
     const __m256i second = _mm256_set1_epi8(needle[1]);
 #pragma GCC unroll 4
     for (size_t k = 0; k < kShortReach; k += 32) {
-        const __m256i b = Block::loadu(haystack + k), after = Block::loadu(haystack + k + 1);
-        const __m256i pairs = _mm256_and_si256(_mm256_cmpeq_epi8(b, first), _mm256_cmpeq_epi8(after, second));
-        const __m256i ends = _mm256_cmpeq_epi8(b, _mm256_setzero_si256());
+        const __m256i pairs = pairs_at(haystack + k, first, second), ends = ends_at(haystack + k);
         const __m256i stops = _mm256_or_si256(pairs, ends);
         if (_mm256_testz_si256(stops, stops)) [[likely]]
             continue;
