@@ -1,141 +1,74 @@
 #if defined(__x86_64__)
 #include "strings/avx512_begin.h"
+#include "strings/strcmp_avx512.h"
 
 namespace kx::avx512 {
 namespace head {
 using Block = Block32Evex;
 #include "strings/block_scan.h"
 }  // namespace head
-namespace {
-
-// The stops of one 64-byte block pair as a mask: the bytes where a's byte
-// is zero or differs from b's.  A terminator in b alone is a difference,
-// so b needs no test of its own.  Two instructions into mask registers: the
-// nonzero bytes of a, and the equal ones among them.
-__attribute__((always_inline)) inline Mask stops(Vec x, Vec y) {
-    return ~_mm512_mask_cmpeq_epi8_mask(_mm512_test_epi8_mask(x, x), x, y);
-}
-// The same for a 32-byte pair.
-__attribute__((always_inline)) inline uint32_t stops(__m256i x, __m256i y) {
-    return ~uint32_t(_mm256_mask_cmpeq_epi8_mask(_mm256_test_epi8_mask(x, x), x, y));
-}
-
-__attribute__((always_inline)) inline int32_t result_at(const char *a, const char *b, size_t i) {
-    return int32_t(uint8_t(a[i])) - int32_t(uint8_t(b[i]));
-}
-
-}  // namespace
 }  // namespace kx::avx512
 
 namespace kx {
 
 namespace {
 
-constexpr size_t kGoesOn = ~size_t(0);
+// The first block's width and the bytes the first two blocks cover.
+constexpr unsigned kHead = avx512::head::kWidth, kFirst = kHead + avx512::kWidth;
 
-// b's 64 bytes at p as two 32-byte reads: a's blocks in the loop are
-// aligned, so b's are not, and an unaligned 64-byte read always spans two
-// cache lines where only half of the 32-byte ones do.  In the loop, where
-// both strings stream from the second-level cache, whole reads measured
-// slower; in the first round, which a string of a few hundred bytes ends
-// in, they measured faster (docs/bench/avx512.md).
-__attribute__((always_inline)) inline avx512::Vec read_halves(const char *p) {
-    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p)),
-                  high = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 32));
-    return avx512::Vec(__builtin_shufflevector(__v4di(low), __v4di(high), 0, 1, 2, 3, 4, 5, 6, 7));
+// Where the comparison goes on after the first two blocks: the first offset
+// from kFirst - 63 on at which a's blocks are aligned.
+__attribute__((always_inline)) inline size_t aligned_after_first(const char *a) {
+    return kFirst - ((reinterpret_cast<uintptr_t>(a) + kFirst) & (avx512::kWidth - 1));
 }
 
-// The first stop among the four block pairs at offset k, as an offset
-// from k, or kGoesOn.  One test and branch for the four: the OR of their
-// differences, d | (x ^ y) one ternary logic instruction a block with d its
-// destination, so that a's block needs no copy, and the minimum of a's
-// blocks, which is zero where one of them ends.  a + k is 64-byte aligned;
-// Halves reads b's blocks by read_halves.
-template <bool Halves>
-__attribute__((always_inline)) inline size_t round_stop(const char *a, const char *b, size_t k) {
+// The first kFirst bytes by load_block, where either string's run into the
+// next page (at random places, about one call in twenty), then the rest as
+// in strcmp_avx512.  Out of the way of the others.
+KX_BLOCK_READS __attribute__((noinline, cold)) int32_t strcmp_near_page_avx512(const char *a, const char *b) {
     using namespace avx512;
-    constexpr int kOrXor = 0xF6;
-    Vec x[4], y[4];
-#pragma GCC unroll 4
-    for (unsigned j = 0; j < 4; ++j) {
-        x[j] = Block::load(a + k + j * kWidth);
-        y[j] = Halves ? read_halves(b + k + j * kWidth) : Block::loadu(b + k + j * kWidth);
-    }
-    Vec d = Block::bit_xor(x[0], y[0]), z = x[0];
-#pragma GCC unroll 4
-    for (unsigned j = 1; j < 4; ++j) {
-        d = _mm512_ternarylogic_epi64(d, x[j], y[j], kOrXor);
-        z = Block::min(z, x[j]);
-    }
-    if ((Block::has_bit(d, d) | Block::zeros(z)) == 0) [[likely]]
-        return kGoesOn;
-#pragma GCC unroll 4
-    for (unsigned j = 0; j < 3; ++j) {
-        const Mask s = stops(x[j], y[j]);
-        if (s != 0) return j * kWidth + lowest(s);
-    }
-    return 3 * kWidth + lowest(stops(x[3], y[3]));
-}
-
-// The comparison from offset k on, where a + k is 64-byte aligned and no
-// stop lies before k: rounds of four blocks, then single blocks up to the
-// page end that comes first, and the block that meets it by load_block.
-// a's blocks, aligned, never span two cache lines or two pages.  The first
-// round stands before the loop, as the straight path.
-KX_BLOCK_READS __attribute__((noinline)) int32_t compare_from_avx512(const char *a, const char *b, size_t k) {
-    using namespace avx512;
-    size_t plain_end = k + kWidth * plain_blocks(a + k, b + k);
-    if (k + 4 * kWidth <= plain_end) [[likely]] {
-        const size_t i = round_stop<false>(a, b, k);
-        if (i != kGoesOn) return result_at(a, b, k + i);
-        k += 4 * kWidth;
-    }
-    for (;; plain_end = k + kWidth * plain_blocks(a + k, b + k)) {
-        // The test at the bottom: as a for loop GCC tested at the top and
-        // jumped to the round's body and back, two taken jumps a round.
-        if (k + 4 * kWidth <= plain_end) [[likely]] {
-            do {
-                const size_t i = round_stop<true>(a, b, k);
-                if (i != kGoesOn) return result_at(a, b, k + i);
-                k += 4 * kWidth;
-            } while (k + 4 * kWidth <= plain_end);
-        }
-        for (; k < plain_end; k += kWidth) {
-            const Mask s = stops(Block::load(a + k), Block::loadu(b + k));
-            if (s != 0) [[unlikely]]
-                return result_at(a + k, b + k, lowest(s));
-        }
-        const Mask s = stops(load_block(a + k), load_block(b + k));
-        if (s != 0) return result_at(a + k, b + k, lowest(s));
-        k += kWidth;
-    }
+    const uint32_t h = stops(head::load_block(a), head::load_block(b));
+    if (h != 0) return result_at(a, b, head::lowest(h));
+    const Mask s = stops(load_block(a + kHead), load_block(b + kHead));
+    if (s != 0) return result_at(a + kHead, b + kHead, lowest(s));
+    return compare_from_avx512(a, b, aligned_after_first(a));
 }
 
 }  // namespace
 
 // The first 32 bytes by a ymm read, which a short string is cheaper with
 // (a 64-byte read at a random place nearly always spans two cache lines),
-// and the 64 after them by a zmm read, before any loop is set up: plain
-// reads when both strings' first 96 bytes lie in their pages, load_block
-// otherwise.  A string of up to 95 bytes returns from them.  The rest goes
-// on where a's blocks are aligned, which looks at up to 63 bytes of each
-// string a second time and answers them the same way.
-KX_BLOCK_READS int32_t strcmp_avx512(const char *a, const char *b) {
+// and the 64 after them by a zmm read, before any loop is set up, when
+// neither string's first 96 bytes run into the next page.  A string of up
+// to 95 bytes returns from them.  The rest goes on where a's blocks are
+// aligned, which looks at up to 63 bytes of each string a second time and
+// answers them the same way.
+//
+// A call on a short string is a few instructions, and where they lie
+// counts: the path of a string under 32 bytes (the page test, the first
+// block, its stop and return) is one straight run of 64 bytes, and the
+// function starts a 64-byte line, so that it is fetched as one line; the
+// second block, with a return of its own, fills the next line.  The vector
+// registers are ymm16-31 and zmm16-31 (this file is compiled with xmm0-15
+// reserved), whose upper halves leave the processor's upper state clean
+// for a caller's SSE code: no VZEROUPPER on return, and GCC no longer makes
+// the second block's return jump back into the first one's.  The index of
+// a stop is counted by TZCNT (BMI1, which level 16 has), whose unsigned
+// result needs no sign extension before it is added to a pointer, and
+// (this file's tuning) no zeroed destination: the bytes that keep the path
+// in its line.
+KX_BLOCK_READS __attribute__((aligned(64), target(KX_TARGET_AVX512 ",bmi"))) int32_t strcmp_avx512(const char *a,
+                                                                                                   const char *b) {
     using namespace avx512;
-    constexpr unsigned kHead = head::kWidth, kFirst = kHead + kWidth;
-    const uintptr_t x = reinterpret_cast<uintptr_t>(a) & 4095, y = reinterpret_cast<uintptr_t>(b) & 4095;
-    if (further(x, y) <= 4096 - kFirst) [[likely]] {
-        const uint32_t h = stops(head::Block::loadu(a), head::Block::loadu(b));
-        if (h != 0) return result_at(a, b, head::lowest(h));
-        const Mask s = stops(Block::loadu(a + kHead), Block::loadu(b + kHead));
-        if (s != 0) return result_at(a + kHead, b + kHead, lowest(s));
-    } else {
-        const uint32_t h = stops(head::load_block(a), head::load_block(b));
-        if (h != 0) return result_at(a, b, head::lowest(h));
-        const Mask s = stops(load_block(a + kHead), load_block(b + kHead));
-        if (s != 0) return result_at(a + kHead, b + kHead, lowest(s));
-    }
-    return compare_from_avx512(a, b, kFirst - ((reinterpret_cast<uintptr_t>(a) + kFirst) & (kWidth - 1)));
+    if (either_crosses(a, b, kFirst)) [[unlikely]]
+        return strcmp_near_page_avx512(a, b);
+    const uint32_t h = stops(head::Block::loadu(a), head::Block::loadu(b));
+    if (h != 0) [[likely]]
+        return result_at(a, b, _tzcnt_u32(h));
+    const Mask s = stops(Block::loadu(a + kHead), Block::loadu(b + kHead));
+    if (s != 0) [[likely]]
+        return result_at(a + kHead, b + kHead, _tzcnt_u64(s));
+    return compare_from_avx512(a, b, aligned_after_first(a));
 }
 
 }  // namespace kx

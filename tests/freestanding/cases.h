@@ -323,13 +323,14 @@ inline void straddles(const Env &env, const StringFns &f, Sinks &out) {
 }
 
 // Strings that run on across a page boundary into a readable page, from 1
-// to 64 bytes before it, and needles and sets across another one: a read
-// near the end of a page must see the bytes after it.
+// to 96 bytes before it (the widest first read, strcmp's 32 and 64 bytes),
+// and needles and sets across another one: a read near the end of a page
+// must see the bytes after it.
 inline void page_crossings(const Env &env, const StringFns &f, Sinks &out) {
     static const uint8_t past[] = {0, 1, 2, 16, 32, 63, 100};
     Rng rng{4096};
     char a[200], b[200], t[40];
-    for (size_t k = 1; k <= 64; ++k)
+    for (size_t k = 1; k <= 96; ++k)
         for (size_t extra : past) {
             // extra 0: the terminator is the page's last byte.
             const size_t la = k - 1 + extra;

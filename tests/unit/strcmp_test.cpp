@@ -66,6 +66,43 @@ TEST_P(Strcmp, MatchesReferenceAgainstGuardPage) {
     }
 }
 
+// The first blocks, which the wide variants answer before any loop (up to
+// 95 bytes), and the page test before them, at every length up to 130 and
+// with a difference at every offset: both strings far from a page end
+// (at every alignment modulo 64), both ending right before the guard page,
+// and one of them starting where its first 96 bytes just fit before the
+// end of its page or just run into the next, readable one.
+TEST_P(Strcmp, FirstBlocksAtEveryPlace) {
+    kxtest::GuardedPages pa, pb;
+    const size_t page = size_t(pa.end() - pa.begin()) / 2;
+    constexpr size_t kEnd = ~size_t(0);  // right before the guard page
+    const auto put = [](const kxtest::GuardedPages &g, size_t at, const std::string &s) {
+        return at == kEnd ? g.place_at_end(s) : g.place_at(at, s);
+    };
+    std::string letters;
+    for (unsigned i = 0; i < 131; ++i)
+        letters += "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 .,"[i * 7 % 65];
+    const std::string longest = letters.substr(0, 130);
+    for (size_t n = 0; n <= 130; ++n) {
+        const std::string a = letters.substr(0, n);
+        std::string last = a, inside = longest;
+        if (n) last[n - 1] = char(last[n - 1] ^ 0x20);
+        if (n < 130) inside[n] = n % 2 ? '\x01' : '\xfe';
+        const struct {
+            std::string a, b;
+        } pairs[] = {{a, a}, {a, a + "x"}, {a + "x", a}, {a, last}, {longest, inside}, {inside, longest}};
+        const size_t far_a = n % 64, far_b = n * 7 % 64;
+        const size_t places[][2] = {{far_a, far_b},     {kEnd, kEnd},       {page - 96, far_b},
+                                    {page - 95, far_b}, {far_a, page - 96}, {far_a, page - 95}};
+        for (const auto &p : pairs) {
+            const int32_t expected = kxtest::plain_strcmp(p.a.c_str(), p.b.c_str());
+            for (const auto &at : places)
+                ASSERT_EQ(GetParam().fn(put(pa, at[0], p.a), put(pb, at[1], p.b)), expected)
+                    << "a=" << p.a << " b=" << p.b << " at " << at[0] << ", " << at[1];
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Variants, Strcmp, ::testing::ValuesIn(kxtest::listed(kx::strcmp_variants)),
                          kxtest::VariantName());
 
