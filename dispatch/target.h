@@ -13,8 +13,10 @@
 #define KX_TARGET_AVX2 "avx2,popcnt"
 // kLevelAvx512: AVX-512 F, BW for byte elements and 64-bit mask registers,
 // VL for them on 32-byte registers, DQ besides, and nothing later (no VBMI,
-// VBMI2, BITALG or VPOPCNTDQ).  korvan64 only.
-#define KX_TARGET_AVX512 "avx512f,avx512bw,avx512dq,avx512vl,popcnt"
+// VBMI2, BITALG or VPOPCNTDQ); and the BMI1, BMI2 and LZCNT of kLevelBmi
+// below it: without ANDN, GCC does the AND NOT of scalar masks in mask
+// registers (KANDN), moving each mask there and back.  korvan64 only.
+#define KX_TARGET_AVX512 "avx512f,avx512bw,avx512dq,avx512vl,popcnt,bmi,bmi2,lzcnt"
 
 // A region of a source file compiled for the instruction sets t (a target
 // attribute string): every function defined in it, lambdas included, gets

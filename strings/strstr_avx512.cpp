@@ -103,14 +103,13 @@ inline constexpr size_t kShortBlocks = 5;
 
 // The search of the haystack's first kShortBlocks blocks when the needle
 // ends within its first 64 bytes and those lie clear of the end of their
-// pages, as in most calls on short strings: each block read once, each
-// candidate compared at once.  Nothing of the scans is set up.  True with
-// found when it decided; false when the scan must go on from from (0, or
-// kShortBlocks blocks on when those held neither terminator nor
-// occurrence).
-
-__attribute__((always_inline)) inline bool search_short(const char *haystack, const char *needle, char *&found,
-                                                        size_t &from) {
+// pages, for the needles of 32 to 63 bytes that search_short leaves: each
+// block read once, each candidate compared at once.  Nothing of the scans
+// is set up.  True with found when it decided; false when the scan must go
+// on from from (0, or kShortBlocks blocks on when those held neither
+// terminator nor occurrence).
+__attribute__((always_inline)) inline bool search_wide(const char *haystack, const char *needle, char *&found,
+                                                       size_t &from) {
     const uintptr_t h_at = reinterpret_cast<uintptr_t>(haystack) & 4095,
                     n_at = reinterpret_cast<uintptr_t>(needle) & 4095;
     from = 0;
@@ -158,6 +157,90 @@ __attribute__((always_inline)) inline bool search_short(const char *haystack, co
     return false;
 }
 
+// The search of a short haystack for a needle that ends within its first
+// 32 bytes, as in most calls on short strings.  The haystack's first 32
+// bytes are one block of AVX2 code, the candidates by the needle's first
+// byte: a haystack that ends there needs no 64-byte read, and there
+// compares into mask registers measured slower than VPMOVMSKB's masks in
+// general registers.  A longer haystack is then searched in its first
+// kShortBlocks blocks of 64 bytes, the first 32 bytes again, the
+// candidates by the needle's first two bytes, while the reads stay in the
+// haystack's page: an occurrence in its first 64 bytes is found without a
+// look further.  Each candidate is one compare of the 32 bytes from it, of
+// which the needle's count: a needle that runs past the haystack's end
+// meets its terminator first, which no needle byte equals.  Nothing of the
+// scans is set up.  True with found when it decided; false when the search
+// must go on from from: 0 (a longer needle, or a string near the end of
+// its page), or as far as this one looked and found neither terminator nor
+// occurrence.
+__attribute__((always_inline)) inline bool search_short(const char *haystack, const char *needle, char *&found,
+                                                        size_t &from) {
+    const uintptr_t h_at = reinterpret_cast<uintptr_t>(haystack) & 4095,
+                    n_at = reinterpret_cast<uintptr_t>(needle) & 4095;
+    from = 0;
+    if ((h_at > 4096 - 64) | (n_at > 4096 - 32)) return false;
+    const __m256i head = Block32::loadu(needle);
+    const uint32_t nz = Block32::zeros(head);
+    if (nz == 0) return false;
+    found = const_cast<char *>(haystack);
+    if (nz & 1) return true;  // the empty needle
+    found = nullptr;
+    // The mask of the needle's bytes is worked out only where a candidate
+    // needs it, and the first byte's copies come from the needle's block:
+    // a short haystack without candidates pays for neither.
+    const auto first_whole = [&](Mask c, const char *p) __attribute__((always_inline)) {
+        for (; c != 0; c &= c - 1) {
+            const char *q = p + lowest(c);
+            if ((~Block32::equal_bits(Block32::loadu(q), head) & below_lowest(nz)) == 0) {
+                found = const_cast<char *>(q);
+                return true;
+            }
+        }
+        return false;
+    };
+    // The reads of the first block and its candidates end 62 bytes on.
+    const __m256i block = Block32::loadu(haystack);
+    const uint32_t z = Block32::zeros(block),
+                   at_first = Block32::equal_bits(block, _mm256_broadcastb_epi8(_mm256_castsi256_si128(head)));
+    if (z != 0) [[likely]] {
+        // The first byte alone: a string that ends here has few
+        // candidates, and the second compare would only lengthen the path.
+        first_whole(at_first & below_lowest(z), haystack);
+        return true;
+    }
+    if (nz & 2) {  // a one-byte needle: here, or the search for it from here
+        from = 32;
+        if (at_first != 0) found = const_cast<char *>(haystack + lowest(at_first));
+        return at_first != 0;
+    }
+    const Vec first = Block::splat(needle[0]), second = Block::splat(needle[1]);
+    for (; from < 64 * kShortBlocks; from += 64) {
+        // The reads of a block and its candidates end 94 bytes on.
+        if (h_at + from > 4096 - 95) return false;
+        const Vec b = Block::loadu(haystack + from);
+        const Mask zb = Block::zeros(b);
+        Mask c = _mm512_mask_cmpeq_epi8_mask(Block::equal_bits(b, first), Block::loadu(haystack + from + 1), second);
+        if ((c | zb) == 0) [[likely]]
+            continue;
+        if (zb != 0) c &= below_lowest(zb);
+        if (first_whole(c, haystack + from)) return true;
+        if (zb != 0) return true;
+    }
+    return false;
+}
+
+// The rest of the search, out of line, so that search_short pays for none
+// of its registers or stack frame: the search of a short haystack in
+// 64-byte blocks when search_short did not start (from 0), then the scans
+// from where those stopped.
+KX_BLOCK_READS __attribute__((noinline)) char *search_on(const char *haystack, const char *needle, size_t from) {
+    char *found;
+    if (from == 0 && search_wide(haystack, needle, found, from)) return found;
+    if (needle[0] == 0) return const_cast<char *>(haystack);
+    if (needle[1] == 0) return find_first(haystack + from, needle[0]);
+    return needle[2] != 0 ? search<true>(haystack + from, needle) : search<false>(haystack + from, needle);
+}
+
 }  // namespace
 }  // namespace kx::avx512
 
@@ -167,13 +250,10 @@ namespace kx {
 // bytes; a one-byte needle is a search for that byte, and short strings
 // take a path of their own.
 KX_BLOCK_READS char *strstr_avx512(const char *haystack, const char *needle) {
-    using namespace avx512;
     char *found;
     size_t from;
-    if (search_short(haystack, needle, found, from)) return found;
-    if (needle[0] == 0) return const_cast<char *>(haystack);
-    if (needle[1] == 0) return find_first(haystack + from, needle[0]);
-    return needle[2] != 0 ? search<true>(haystack + from, needle) : search<false>(haystack + from, needle);
+    if (avx512::search_short(haystack, needle, found, from)) return found;
+    return avx512::search_on(haystack, needle, from);
 }
 
 }  // namespace kx

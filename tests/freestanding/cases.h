@@ -322,6 +322,39 @@ inline void straddles(const Env &env, const StringFns &f, Sinks &out) {
     }
 }
 
+// Needles across each edge of the blocks a search of a short haystack
+// reads from the haystack's start (32 bytes, then 64-byte blocks, and where
+// the scan goes on after them), by one byte and by half the needle, after a
+// near miss one block earlier, in haystacks of other letters that end at
+// the occurrence or 20 or 100 bytes after it, at offsets all over a 64-byte
+// block before the guard page.  The needles end 32 to 63 bytes before theirs, so
+// that a search may read the 32 bytes from the needle's start.
+inline void short_edges(const Env &env, const StringFns &f, Sinks &out) {
+    static const uint16_t edges[] = {32, 64, 96, 128, 160, 192, 224, 256, 288, 320};
+    static const uint8_t needles[] = {1, 2, 8, 31};
+    Rng rng{2026};
+    char h[460], t[40];
+    unsigned k = 0;
+    for (size_t m : needles) {
+        for (size_t i = 0; i < m; ++i) t[i] = "ab"[rng.below(2)];
+        t[m] = 0;
+        for (size_t edge : edges) {
+            const size_t cuts[] = {0, 1, m / 2};
+            for (size_t c = 0; c < 3; ++c) {
+                const size_t cut = cuts[c];
+                if ((cut >= m && cut != 0) || (c > 0 && cut == cuts[c - 1])) continue;
+                const size_t at = edge - cut, lh = at + m + (k % 3 == 0 ? 0 : k % 3 == 1 ? 20 : 100);
+                for (size_t i = 0; i < lh; ++i) h[i] = "xyz"[rng.below(3)];
+                for (size_t i = 0; at >= 64 && i + 1 < m; ++i) h[at - 64 + i] = t[i];
+                for (size_t i = 0; i < m; ++i) h[at + i] = t[i];
+                const char *x = place(env.guard[0], h, lh, k * 7 % 64);
+                search(f, out, x, place(env.guard[2], t, m, 32 + k * 5 % 32));
+                ++k;
+            }
+        }
+    }
+}
+
 // Strings that run on across a page boundary into a readable page, from 1
 // to 96 bytes before it (the widest first read, strcmp's 32 and 64 bytes),
 // and needles and sets across another one: a read near the end of a page
@@ -401,8 +434,8 @@ struct StringPart {
     void (*run)(const Env &, const StringFns &, Sinks &);
 };
 inline constexpr StringPart kStringParts[] = {
-    {"random strings", random_strings}, {"block ends", block_ends},         {"straddles", straddles},
-    {"set sizes", set_sizes},           {"page crossings", page_crossings},
+    {"random strings", random_strings},  {"block ends", block_ends}, {"straddles", straddles},
+    {"short search edges", short_edges}, {"set sizes", set_sizes},   {"page crossings", page_crossings},
 };
 inline constexpr unsigned kStringPartCount = sizeof kStringParts / sizeof kStringParts[0];
 

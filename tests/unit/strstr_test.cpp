@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,37 @@ TEST_P(Strstr, ShortNeedlesAroundTheFirstBlocks) {
             expect_found(before + needle + std::string(70, 'q'), needle, long(at));
             expect_found(before + needle.substr(0, len - 1), needle, -1);
         }
+    }
+}
+
+// Needles of up to 31 bytes across each edge of the blocks a search of a
+// short haystack reads from the haystack's start (32 bytes, then 64-byte
+// blocks) and where it hands over to the scan, by every amount up to a few
+// bytes and by half the needle, each after a near miss one block earlier
+// (the needle with its last byte changed), in a haystack of no candidates
+// or of candidates at every other byte; found, found at the very end, and
+// cut off by the terminator.
+TEST_P(Strstr, NeedlesAcrossTheShortSearchBlocks) {
+    const std::string pattern = "abcdefghijklmnopqrstuvwxyz01234";
+    for (size_t len : {1u, 2u, 3u, 8u, 31u}) {
+        const std::string needle = pattern.substr(0, len);
+        std::string miss = needle;
+        miss.back() = '#';
+        const std::set<size_t> cuts = {0, std::min<size_t>(1, len - 1), std::min<size_t>(2, len - 1), len / 2, len - 1};
+        for (size_t edge : {32u, 64u, 96u, 128u, 160u, 192u, 224u, 256u, 288u, 320u})
+            for (size_t cut : cuts)
+                for (const std::string filler : {"x", "ab"}) {
+                    if (len < 3 && filler == "ab") continue;  // the filler would hold the needle
+                    const size_t at = edge - cut;
+                    std::string before;
+                    while (before.size() < at) before += filler;
+                    before.resize(at);
+                    if (at >= 64) before.replace(at - 64, len, miss);
+                    SCOPED_TRACE("len " + std::to_string(len) + " at " + std::to_string(at) + " filler " + filler);
+                    expect_found(before + needle + std::string(40, 'x'), needle, long(at));
+                    expect_found(before + needle, needle, long(at));
+                    expect_found(before + needle.substr(0, len - 1), needle, -1);
+                }
     }
 }
 
