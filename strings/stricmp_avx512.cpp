@@ -57,8 +57,7 @@ __attribute__((always_inline)) inline typename B::Mask folded_stops(typename B::
 // one near a page end by the AVX2 variant from its start.  The registers
 // are ymm16-31 and zmm16-31 (this file is compiled with xmm0-15 reserved):
 // no VZEROUPPER on the way out, and none needed before the AVX2 variant.
-KX_BLOCK_READS __attribute__((aligned(64), target(KX_TARGET_AVX512 ",bmi"))) int32_t stricmp_avx512(const char *a,
-                                                                                                    const char *b) {
+KX_BLOCK_READS __attribute__((aligned(64))) int32_t stricmp_avx512(const char *a, const char *b) {
     using namespace avx512;
     if (!either_crosses(a, b, 96)) [[likely]] {
         const char *rows = kFoldRows.row[0];
