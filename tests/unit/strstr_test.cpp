@@ -107,6 +107,40 @@ TEST_P(Strstr, ShortNeedlesAroundTheFirstBlocks) {
     }
 }
 
+// Haystacks that start within the last few blocks of a page and end right
+// before the guard page, at every length, with the needle at the first
+// places, in the middle, at the end or nowhere, and the needle itself ending
+// right before its own guard page or lying clear of it.
+TEST_P(Strstr, EveryStartNearThePageEnd) {
+    const std::string pattern = "qrstuvwxyz0123456789ABCDEFGHIJKLMNOP";
+    for (size_t n = 1; n <= 33; ++n) {
+        // A one-byte needle other than the haystack's filler.
+        const std::string needle = n == 1 ? std::string("z") : pattern.substr(0, n);
+        for (bool needle_at_end : {true, false}) {
+            const char *nd = needle_at_end ? needle_pages_.place_at_end(needle) : needle_pages_.place_at(0, needle);
+            for (size_t len = 0; len <= 170; ++len) {
+                SCOPED_TRACE("needle " + needle + " haystack length " + std::to_string(len));
+                std::vector<long> places = {-1};
+                if (len >= n)
+                    for (size_t at : {size_t(0), size_t(1), (len - n) / 2, len - n})
+                        if (at + n <= len) places.push_back(long(at));
+                for (long at : places) {
+                    std::string haystack(len, 'q');  // the needle's first byte, over and over
+                    if (at >= 0)
+                        haystack.replace(size_t(at), n, needle);
+                    else if (len >= n)
+                        haystack.replace(len - n, n - 1, needle.substr(0, n - 1));  // a near miss at the end
+                    const char *h = hay_pages_.place_at_end(haystack);
+                    const char *got = GetParam().fn(h, nd);
+                    ASSERT_EQ(got ? size_t(got - h) : kxtest::kNotFound,
+                              kxtest::plain_strstr(haystack.c_str(), needle.c_str()))
+                        << "at " << at;
+                }
+            }
+        }
+    }
+}
+
 // Needles of up to 31 bytes across each edge of the blocks a search of a
 // short haystack reads from the haystack's start (32 bytes, then 64-byte
 // blocks) and where it hands over to the scan, by every amount up to a few
