@@ -57,8 +57,7 @@ KX_BLOCK_READS __attribute__((noinline, cold)) int32_t strcmp_near_page_avx512(c
 // result needs no sign extension before it is added to a pointer, and
 // (this file's tuning) no zeroed destination: the bytes that keep the path
 // in its line.
-KX_BLOCK_READS __attribute__((aligned(64), target(KX_TARGET_AVX512 ",bmi"))) int32_t strcmp_avx512(const char *a,
-                                                                                                   const char *b) {
+KX_BLOCK_READS __attribute__((aligned(64))) int32_t strcmp_avx512(const char *a, const char *b) {
     using namespace avx512;
     if (either_crosses(a, b, kFirst)) [[unlikely]]
         return strcmp_near_page_avx512(a, b);

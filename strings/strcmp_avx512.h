@@ -1,6 +1,7 @@
 // What the two files of the AVX-512 strcmp share: the stops of a block
-// pair, the page test, the result at a stop, and the comparison after the
-// first 96 bytes (strings/strcmp_rest_avx512.cpp), which strcmp_avx512
+// pair, the page test (which the AVX-512 stricmp takes too), the result at
+// a stop, and the comparison after the first 96 bytes
+// (strings/strcmp_rest_avx512.cpp), which strcmp_avx512
 // (strings/strcmp_avx512.cpp) goes on with.  Included inside the AVX-512
 // region, after strings/avx512_begin.h.
 #pragma once

@@ -44,9 +44,10 @@ namespace kx {
     V(strcmp, strcmp_sse42, "sse4.2", kLevelSse42, blocks, 0)                  \
     V(strcmp, strcmp_byte, "byte", 0, bytes, 0)
 
-#define KX_VARIANTS_stricmp(V)                                        \
-    V(stricmp, stricmp_avx2, "avx2", kLevelAvx2, blocks, kWideBlocks) \
-    V(stricmp, stricmp_sse2, "sse2", kLevelSse2, blocks, 0)           \
+#define KX_VARIANTS_stricmp(V)                                                   \
+    KX_64(V(stricmp, stricmp_avx512, "avx512", kLevelAvx512, blocks, kBlocks64)) \
+    V(stricmp, stricmp_avx2, "avx2", kLevelAvx2, blocks, kWideBlocks)            \
+    V(stricmp, stricmp_sse2, "sse2", kLevelSse2, blocks, 0)                      \
     V(stricmp, stricmp_byte, "byte", 0, bytes, 0)
 
 #define KX_VARIANTS_strstr(V)                                                  \

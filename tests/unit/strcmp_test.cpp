@@ -71,13 +71,20 @@ TEST_P(Strcmp, MatchesReferenceAgainstGuardPage) {
 // with a difference at every offset: both strings far from a page end
 // (at every alignment modulo 64), both ending right before the guard page,
 // and one of them starting where its first 96 bytes just fit before the
-// end of its page or just run into the next, readable one.
-TEST_P(Strcmp, FirstBlocksAtEveryPlace) {
+// end of its page or just run into the next, readable one.  With flip, b's
+// letters are a's in the other case besides, which the folding comparison
+// takes for equal.
+void check_first_blocks(kx::StrcmpFn fn, int32_t (*reference)(const char *, const char *), bool flip) {
     kxtest::GuardedPages pa, pb;
     const size_t page = size_t(pa.end() - pa.begin()) / 2;
     constexpr size_t kEnd = ~size_t(0);  // right before the guard page
     const auto put = [](const kxtest::GuardedPages &g, size_t at, const std::string &s) {
         return at == kEnd ? g.place_at_end(s) : g.place_at(at, s);
+    };
+    const auto other_case = [flip](std::string s) {
+        for (char &c : s)
+            if (flip && ((c | 0x20) >= 'a' && (c | 0x20) <= 'z')) c = char(c ^ 0x20);
+        return s;
     };
     std::string letters;
     for (unsigned i = 0; i < 131; ++i)
@@ -90,18 +97,21 @@ TEST_P(Strcmp, FirstBlocksAtEveryPlace) {
         if (n < 130) inside[n] = n % 2 ? '\x01' : '\xfe';
         const struct {
             std::string a, b;
-        } pairs[] = {{a, a}, {a, a + "x"}, {a + "x", a}, {a, last}, {longest, inside}, {inside, longest}};
+        } pairs[] = {{a, other_case(a)},    {a, other_case(a) + "x"},      {a + "x", other_case(a)},
+                     {a, other_case(last)}, {longest, other_case(inside)}, {inside, other_case(longest)}};
         const size_t far_a = n % 64, far_b = n * 7 % 64;
         const size_t places[][2] = {{far_a, far_b},     {kEnd, kEnd},       {page - 96, far_b},
                                     {page - 95, far_b}, {far_a, page - 96}, {far_a, page - 95}};
         for (const auto &p : pairs) {
-            const int32_t expected = kxtest::plain_strcmp(p.a.c_str(), p.b.c_str());
+            const int32_t expected = reference(p.a.c_str(), p.b.c_str());
             for (const auto &at : places)
-                ASSERT_EQ(GetParam().fn(put(pa, at[0], p.a), put(pb, at[1], p.b)), expected)
+                ASSERT_EQ(fn(put(pa, at[0], p.a), put(pb, at[1], p.b)), expected)
                     << "a=" << p.a << " b=" << p.b << " at " << at[0] << ", " << at[1];
         }
     }
 }
+
+TEST_P(Strcmp, FirstBlocksAtEveryPlace) { check_first_blocks(GetParam().fn, kxtest::plain_strcmp, false); }
 
 INSTANTIATE_TEST_SUITE_P(Variants, Strcmp, ::testing::ValuesIn(kxtest::listed(kx::strcmp_variants)),
                          kxtest::VariantName());
@@ -133,6 +143,11 @@ TEST_P(Stricmp, MatchesReferenceAgainstGuardPage) {
         ASSERT_EQ(GetParam().fn(pa.place_at_end(a), pb.place_at_end(b)), kxtest::plain_stricmp(a.c_str(), b.c_str()))
             << "a=" << a << " b=" << b;
     }
+}
+
+TEST_P(Stricmp, FirstBlocksAtEveryPlace) {
+    check_first_blocks(GetParam().fn, kxtest::plain_stricmp, false);
+    check_first_blocks(GetParam().fn, kxtest::plain_stricmp, true);
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, Stricmp, ::testing::ValuesIn(kxtest::listed(kx::stricmp_variants)),
