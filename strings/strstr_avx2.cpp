@@ -52,8 +52,8 @@ __attribute__((always_inline)) inline char *first_whole(uint32_t c, const char *
 // the byte after it the needle's second.  Where the block and the byte after
 // it lie in the page, that byte comes from a second read one byte further,
 // and a block goes on at once when neither a pair nor the terminator is in
-// it, four blocks to a test; the scan counts such blocks one byte short of
-// the page end.  In the block at the page end the pairs come from the block
+// it, one vector test; the scan counts such blocks one byte short of the
+// page end.  In the block at the page end the pairs come from the block
 // alone, and its last position, whose next byte lies in the next block,
 // is a candidate by the first byte.  Candidates are verified lowest first,
 // so the first success is the first occurrence; in the terminator's block
