@@ -214,6 +214,9 @@ __attribute__((always_inline)) inline bool search_short(const char *haystack, co
         return at_first != 0;
     }
     const Vec first = Block::splat(needle[0]), second = Block::splat(needle[1]);
+    // Unrolled: the blocks' bookkeeping then costs nothing, which measured
+    // faster at 64 and 256 bytes.
+#pragma GCC unroll kShortBlocks
     for (; from < 64 * kShortBlocks; from += 64) {
         // The reads of a block and its candidates end 94 bytes on.
         if (h_at + from > 4096 - 95) return false;
