@@ -17,58 +17,36 @@ using Block = Block16;
 // byte), and that register rotated by 8, 16 and 24 bits, so that each byte
 // of a block meets every set byte in one of four byte compares.  Each
 // compare is masked by the answer of the one before, so the four give the
-// bytes equal to no set byte with no mask operation between them.  B is
-// Block32Evex or Block64.  (The rotations are the
-// zero-masked form: GCC 12's plain one reads an undefined vector.)
-template <typename B>
+// bytes equal to no set byte with no mask operation between them.  (The
+// rotations are the zero-masked form: GCC 12's plain one reads an undefined
+// vector.)
 struct FewBytes {
-    using V = typename B::Vec;
-    V r0, r1, r2, r3;
+    Vec r0, r1, r2, r3;
 
-    __attribute__((always_inline)) explicit FewBytes(uint32_t word) {
-        if constexpr (sizeof(V) == 64) {
-            r0 = _mm512_set1_epi32(int(word));
-            r1 = _mm512_maskz_rol_epi32(0xFFFF, r0, 8);
-            r2 = _mm512_maskz_rol_epi32(0xFFFF, r0, 16);
-            r3 = _mm512_maskz_rol_epi32(0xFFFF, r0, 24);
-        } else {
-            r0 = _mm256_set1_epi32(int(word));
-            r1 = _mm256_maskz_rol_epi32(0xFF, r0, 8);
-            r2 = _mm256_maskz_rol_epi32(0xFF, r0, 16);
-            r3 = _mm256_maskz_rol_epi32(0xFF, r0, 24);
-        }
+    __attribute__((always_inline)) explicit FewBytes(uint32_t word) : r0(_mm512_set1_epi32(int(word))) {
+        r1 = _mm512_maskz_rol_epi32(0xFFFF, r0, 8);
+        r2 = _mm512_maskz_rol_epi32(0xFFFF, r0, 16);
+        r3 = _mm512_maskz_rol_epi32(0xFFFF, r0, 24);
     }
 
     // The bytes of b among those of from that are no member (the
-    // terminator is one), as the block's mask type.
-    template <typename M>
-    __attribute__((always_inline)) M outside(V b, M from) const {
-        if constexpr (sizeof(V) == 64) {
-            M m = _mm512_mask_cmpneq_epi8_mask(from, b, r0);
-            m = _mm512_mask_cmpneq_epi8_mask(m, b, r1);
-            m = _mm512_mask_cmpneq_epi8_mask(m, b, r2);
-            return _mm512_mask_cmpneq_epi8_mask(m, b, r3);
-        } else {
-            M m = _mm256_mask_cmpneq_epi8_mask(from, b, r0);
-            m = _mm256_mask_cmpneq_epi8_mask(m, b, r1);
-            m = _mm256_mask_cmpneq_epi8_mask(m, b, r2);
-            return _mm256_mask_cmpneq_epi8_mask(m, b, r3);
-        }
+    // terminator is one).
+    __attribute__((always_inline)) Mask outside(Vec b, Mask from) const {
+        Mask m = _mm512_mask_cmpneq_epi8_mask(from, b, r0);
+        m = _mm512_mask_cmpneq_epi8_mask(m, b, r1);
+        m = _mm512_mask_cmpneq_epi8_mask(m, b, r2);
+        return _mm512_mask_cmpneq_epi8_mask(m, b, r3);
     }
 
     // The bytes of b a span goes on over: the members (span) or the
     // non-members before the terminator (complement); all ones where the
     // block holds neither a stop nor the terminator.
-    template <SetScan Use, typename M>
-    __attribute__((always_inline)) M keep(V b) const {
-        if constexpr (Use == SetScan::complement) {
-            if constexpr (sizeof(V) == 64)
-                return outside(b, M(_mm512_test_epi8_mask(b, b)));
-            else
-                return outside(b, M(_mm256_test_epi8_mask(b, b)));
-        } else {
-            return M(~outside(b, ~M(0)));
-        }
+    template <SetScan Use>
+    __attribute__((always_inline)) Mask keep(Vec b) const {
+        if constexpr (Use == SetScan::complement)
+            return outside(b, _mm512_test_epi8_mask(b, b));
+        else
+            return ~outside(b, Block::kAll);
     }
 };
 
@@ -87,19 +65,19 @@ __attribute__((always_inline)) inline uint32_t few_bytes_word(uint32_t w, unsign
 template <SetScan Use>
 __attribute__((always_inline)) inline bool few_bytes_blocks(const char *p, uint32_t word, size_t so_far,
                                                             size_t &result) {
-    const FewBytes<Block> set(word);
+    const FewBytes set(word);
 #pragma GCC unroll 4
     for (unsigned k = 0; k < 4 * kWidth; k += kWidth) {
         const Vec b = load_block(p + k);
         if constexpr (Use == SetScan::count) {
-            const Mask outside = set.outside(b, ~Mask(0)), z = Block::zeros(b);
+            const Mask outside = set.outside(b, Block::kAll), z = Block::zeros(b);
             if (z != 0) {
                 result = so_far + count_below_lowest(~outside, z);
                 return true;
             }
             so_far += kWidth - count_bits(outside);
         } else {
-            const Mask stop = ~set.template keep<Use, Mask>(b);
+            const Mask stop = ~set.template keep<Use>(b);
             if (stop != 0) {
                 result = so_far + k + lowest(stop);
                 return true;
