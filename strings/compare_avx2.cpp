@@ -22,13 +22,10 @@ __attribute__((always_inline)) inline bool lead_crosses(const char *p) {
     return ((x ^ (x + kLead - 1)) & 4096) != 0;
 }
 
-// Where the comparison goes on after the first blocks: 0 where either
-// string's first kLead bytes run into the next page (the first blocks were
-// not read), otherwise the first offset from kLead - kWidth + 1 on at which
-// a's blocks are aligned.  Up to kWidth - 1 bytes of each string are then
-// compared twice, the same way.
-__attribute__((always_inline)) inline size_t after_lead(const char *a, const char *b) {
-    if (lead_crosses(a) || lead_crosses(b)) return 0;
+// Where the comparison goes on after the first blocks: the first offset
+// from kLead - kWidth + 1 on at which a's blocks are aligned.  Up to
+// kWidth - 1 bytes of each string are compared twice, the same way.
+__attribute__((always_inline)) inline size_t after_lead(const char *a) {
     return kLead - (reinterpret_cast<uintptr_t>(a) & (kWidth - 1));
 }
 
@@ -77,11 +74,11 @@ namespace kx {
 
 namespace {
 
-// The comparisons after the first blocks, and of strings whose first
-// blocks run into the next page, realigning their own frame.  The first
-// blocks' path reaches them by a jump with its arguments as they came (a
-// direct one, to a function of this file); they tell the two cases apart
-// by the page test again.
+// The comparisons after the first blocks, realigning their own frame, and
+// those of strings whose first blocks run into the next page (at random
+// places about one call in sixteen), each its own copy of the kernel.  The
+// first blocks' path reaches them by a direct jump with its arguments as
+// they came.
 //
 // strcmp's kernel starts on a cache line, so that where its loop falls in
 // the lines (and the decoded-instruction cache) does not change with the
@@ -90,12 +87,19 @@ namespace {
 // case-folding kernel measured slower aligned so (docs/bench/tuning.md).
 KX_BLOCK_READS KX_SPILLS_VECTORS __attribute__((noinline, aligned(64))) int32_t strcmp_rest_avx2(const char *a,
                                                                                                  const char *b) {
-    const size_t k = avx2::after_lead(a, b);
+    const size_t k = avx2::after_lead(a);
     return avx2::compare_blocks(a + k, b + k);
 }
 KX_BLOCK_READS KX_SPILLS_VECTORS __attribute__((noinline)) int32_t stricmp_rest_avx2(const char *a, const char *b) {
-    const size_t k = avx2::after_lead(a, b);
+    const size_t k = avx2::after_lead(a);
     return avx2::compare_folded(a + k, b + k);
+}
+KX_BLOCK_READS KX_SPILLS_VECTORS __attribute__((noinline)) int32_t strcmp_near_page_avx2(const char *a, const char *b) {
+    return avx2::compare_blocks(a, b);
+}
+KX_BLOCK_READS KX_SPILLS_VECTORS __attribute__((noinline)) int32_t stricmp_near_page_avx2(const char *a,
+                                                                                          const char *b) {
+    return avx2::compare_folded(a, b);
 }
 
 }  // namespace
@@ -110,10 +114,10 @@ KX_BLOCK_READS KX_SPILLS_VECTORS __attribute__((noinline)) int32_t stricmp_rest_
 KX_BLOCK_READS __attribute__((aligned(64))) int32_t strcmp_avx2(const char *a, const char *b) {
     using namespace avx2;
     if (lead_crosses(a)) [[unlikely]]
-        return strcmp_rest_avx2(a, b);
+        return strcmp_near_page_avx2(a, b);
     __asm__("");
     if (lead_crosses(b)) [[unlikely]]
-        return strcmp_rest_avx2(a, b);
+        return strcmp_near_page_avx2(a, b);
     const Vec zero = Block::splat(0);
     const auto stops = [=](unsigned k) __attribute__((always_inline)) {
         Vec x = Block::loadu(a + k);
@@ -133,10 +137,10 @@ KX_BLOCK_READS __attribute__((aligned(64))) int32_t strcmp_avx2(const char *a, c
 KX_BLOCK_READS int32_t stricmp_avx2(const char *a, const char *b) {
     using namespace avx2;
     if (lead_crosses(a)) [[unlikely]]
-        return stricmp_rest_avx2(a, b);
+        return stricmp_near_page_avx2(a, b);
     __asm__("");
     if (lead_crosses(b)) [[unlikely]]
-        return stricmp_rest_avx2(a, b);
+        return stricmp_near_page_avx2(a, b);
     // The three bytes in one general register, which GCC cannot see the
     // value of (it would load each row from its constant pool, whose
     // address takes the PIC register), each broadcast from there.
