@@ -210,10 +210,14 @@ __attribute__((always_inline)) inline void scan_blocks(const char *a, Step step,
 // are looked at twice, which a comparison, the one use of this scan,
 // answers the same way both times.  Of unaligned 16-byte reads only a
 // quarter straddle; aligning those measured slower.
-template <typename Step, typename Group = NoGroup>
+// With Lead false the scan starts at its loop, for a caller that read the
+// first blocks itself and passes a's first aligned block after them.
+template <bool Lead = true, typename Step, typename Group = NoGroup>
 __attribute__((always_inline)) inline void scan_blocks(const char *a, const char *b, Step step, Group group = {}) {
+    bool first = false;
+    if constexpr (Lead) first = first_plain(a, b);
     (scan_blocks_by)(
-        first_plain(a, b), 4 * kWidth - (kWidth >= 32 ? reinterpret_cast<uintptr_t>(a) & (kWidth - 1) : 0),
+        first, 4 * kWidth - (kWidth >= 32 ? reinterpret_cast<uintptr_t>(a) & (kWidth - 1) : 0),
         [ a, b ](size_t k) __attribute__((always_inline)) { return plain_blocks(a + k, b + k); }, step, group);
 }
 

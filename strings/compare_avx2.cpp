@@ -74,7 +74,13 @@ namespace kx {
 
 namespace {
 
-// The comparisons after the first blocks, realigning their own frame, and
+// The first blocks' path passes its arguments on in EAX and EDX: through
+// the stack, the kernel would read back the words the jump had just stored
+// there.
+#define KX_IN_REGISTERS __attribute__((regparm(2)))
+
+// The comparisons after the first blocks, realigning their own frame and
+// starting at the kernel's loop (a round of four blocks at a time), and
 // those of strings whose first blocks run into the next page (at random
 // places about one call in sixteen), each its own copy of the kernel.  The
 // first blocks' path reaches them by a direct jump with its arguments as
@@ -85,22 +91,26 @@ namespace {
 // code linked before it: the loop of four blocks then spans two lines, where
 // a start 16 bytes further put it over three and measured slower.  The
 // case-folding kernel measured slower aligned so (docs/bench/tuning.md).
-KX_BLOCK_READS KX_SPILLS_VECTORS __attribute__((noinline, aligned(64))) int32_t strcmp_rest_avx2(const char *a,
-                                                                                                 const char *b) {
+KX_BLOCK_READS KX_SPILLS_VECTORS KX_IN_REGISTERS __attribute__((noinline, aligned(64))) int32_t strcmp_rest_avx2(
+    const char *a, const char *b) {
     const size_t k = avx2::after_lead(a);
-    return avx2::compare_blocks(a + k, b + k);
+    return avx2::compare_blocks<false>(a + k, b + k);
 }
-KX_BLOCK_READS KX_SPILLS_VECTORS __attribute__((noinline)) int32_t stricmp_rest_avx2(const char *a, const char *b) {
+KX_BLOCK_READS KX_SPILLS_VECTORS KX_IN_REGISTERS __attribute__((noinline)) int32_t stricmp_rest_avx2(const char *a,
+                                                                                                     const char *b) {
     const size_t k = avx2::after_lead(a);
-    return avx2::compare_folded(a + k, b + k);
+    return avx2::compare_folded<false>(a + k, b + k);
 }
-KX_BLOCK_READS KX_SPILLS_VECTORS __attribute__((noinline)) int32_t strcmp_near_page_avx2(const char *a, const char *b) {
+KX_BLOCK_READS KX_SPILLS_VECTORS KX_IN_REGISTERS __attribute__((noinline)) int32_t strcmp_near_page_avx2(
+    const char *a, const char *b) {
     return avx2::compare_blocks(a, b);
 }
-KX_BLOCK_READS KX_SPILLS_VECTORS __attribute__((noinline)) int32_t stricmp_near_page_avx2(const char *a,
-                                                                                          const char *b) {
+KX_BLOCK_READS KX_SPILLS_VECTORS KX_IN_REGISTERS __attribute__((noinline)) int32_t stricmp_near_page_avx2(
+    const char *a, const char *b) {
     return avx2::compare_folded(a, b);
 }
+
+#undef KX_IN_REGISTERS
 
 }  // namespace
 

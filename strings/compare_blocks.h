@@ -76,6 +76,7 @@ constexpr FoldConstants fold_constants() {
     return c;
 }
 
+template <bool Lead = true>
 __attribute__((always_inline)) inline int32_t compare_folded(const char *a, const char *b) {
     alignas(64) static constexpr FoldConstants kConstants = fold_constants();
     const char *constants = kConstants.row[0];
@@ -92,7 +93,7 @@ __attribute__((always_inline)) inline int32_t compare_folded(const char *a, cons
         return FoldedPair{Block::bit_and(letter, case_bit), Block::bit_or(Block::bit_xor(x, y), Block::equal(x, zero))};
     };
     int32_t result;
-    scan_blocks(
+    scan_blocks<Lead>(
         a, b,
         [&](size_t k, auto read) __attribute__((always_inline)) {
             const FoldedPair p = pair(k, read);
@@ -128,6 +129,7 @@ __attribute__((always_inline)) inline int32_t compare_folded(const char *a, cons
 // per round.  Each step that stops reads the result itself, at an offset
 // from its own block: a short string returns from its block without a jump
 // to shared code.
+template <bool Lead = true>
 __attribute__((always_inline)) inline int32_t compare_blocks(const char *a, const char *b) {
     const auto stops = [ a, b ](size_t k, auto read) __attribute__((always_inline)) {
         Vec x = read(a + k), y = read(b + k);
@@ -138,7 +140,7 @@ __attribute__((always_inline)) inline int32_t compare_blocks(const char *a, cons
     };
     const Vec zero = Block::splat(0);
     int32_t result;
-    scan_blocks(
+    scan_blocks<Lead>(
         a, b,
         [&](size_t k, auto read) __attribute__((always_inline)) {
             const Mask m = Block::bits(Block::equal(stops(k, read), zero));
