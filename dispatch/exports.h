@@ -16,6 +16,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "dispatch/pic_address.h"
 #include "dispatch/slot.h"
 
 #define KX_DISPATCHED_EXPORTS(X)                                                                                  \
@@ -40,9 +41,16 @@ namespace kx {
 #else
 #define KX_SLOT_VISIBILITY __attribute__((visibility("hidden")))
 #endif
+// Where the exports find their slot by a call to the next instruction
+// (dispatch/pic_address.h), the slot's assembler name is kx_<slot>_slot.
+#if KX_PIC_ADDRESS_BY_CALL
+#define KX_SLOT_LABEL(slot) __asm__("kx_" #slot "_slot")
+#else
+#define KX_SLOT_LABEL(slot)
+#endif
 #define KX_DECLARE_SLOT(name, slot, choice, Fn, result, parameters, arguments) \
     using Fn = result(*) parameters;                                           \
-    extern Slot<Fn> slot##_slot KX_SLOT_VISIBILITY;
+    extern Slot<Fn> slot##_slot KX_SLOT_LABEL(slot) KX_SLOT_VISIBILITY;
 KX_DISPATCHED_EXPORTS(KX_DECLARE_SLOT)
 #undef KX_DECLARE_SLOT
 

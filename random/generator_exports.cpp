@@ -2,6 +2,7 @@
 // Each instance is constinit and all zero, so it sits in .bss and nothing
 // runs at load.  A seeding stores the level that picks the instance's path
 // (random/paths.h).
+#include "dispatch/pic_address.h"
 #include "korvan.h"
 #include "random/mersenne.h"
 #include "random/mother.h"
@@ -9,27 +10,16 @@
 
 namespace kx {
 
-// korvan32's position-independent code finds its static data from the GOT
-// address, which the compiler gets by calling a thunk that returns its own
-// return address.  That second call and return cost about as much as the
-// caller's call of the export (docs/bench/tuning.md).  The exports here get
-// their instance's address instead from a call to the next instruction and
-// a pop, with the distance to the instance added (the linker resolves it,
-// so no relocation touches the code).  Processors that know that call is no
-// call keep it off their return-address stack, and it then costs next to
-// nothing.  A processor
-// that does push it mispredicts the export's own return once per call; the
-// result is the same.  A shadow stack would take that return for a forged
-// one, so a build with return protection (-fcf-protection, which marks the
-// library as fit for one) keeps the thunk.
-#if defined(__i386__) && defined(__PIC__) && defined(__ELF__) && !(defined(__CET__) && (__CET__ & 2))
-#define KX_INSTANCE(Record, name)                                                                            \
-    KX_KERNEL_HIDDEN constinit RecordBuffer<Record> name __asm__("kx_" #name){};                             \
-    inline RecordBuffer<Record> *name##_address() {                                                          \
-        unsigned char *record;                                                                               \
-        __asm__("call 1f\n1:\tpopl %0\n\taddl $kx_" #name "+%c1-1b, %0" : "=r"(record) : "i"(kRecordAlign)); \
-        record = static_cast<unsigned char *>(__builtin_assume_aligned(record, kRecordAlign));               \
-        return reinterpret_cast<RecordBuffer<Record> *>(record - kRecordAlign);                              \
+// korvan32 finds each instance by a call to the next instruction
+// (dispatch/pic_address.h).
+#if KX_PIC_ADDRESS_BY_CALL
+#define KX_INSTANCE(Record, name)                                                              \
+    KX_KERNEL_HIDDEN constinit RecordBuffer<Record> name __asm__("kx_" #name){};               \
+    inline RecordBuffer<Record> *name##_address() {                                            \
+        unsigned char *record;                                                                 \
+        KX_PIC_ADDRESS("kx_" #name, kRecordAlign, record);                                     \
+        record = static_cast<unsigned char *>(__builtin_assume_aligned(record, kRecordAlign)); \
+        return reinterpret_cast<RecordBuffer<Record> *>(record - kRecordAlign);                \
     }
 #else
 #define KX_INSTANCE(Record, name)                           \
