@@ -21,6 +21,14 @@
 
 namespace kx {
 
+// Bit 12 set where the n bytes from p (n up to 4096) run into the next
+// 4 KiB page: their first and last bytes then lie in pages that differ in
+// that bit of their address.  In 32 bits, whose instructions are shorter.
+__attribute__((always_inline)) inline uint32_t next_page_bit(const char *p, unsigned n) {
+    const uint32_t x = uint32_t(reinterpret_cast<uintptr_t>(p));
+    return (x ^ (x + n - 1)) & 4096;
+}
+
 // What the scan needs of a block type: its width, its register, its mask
 // type (one bit per byte, bit j for byte j: uint32_t up to 32 bytes,
 // uint64_t at 64) with kAll, the mask of a whole block, an unaligned read,

@@ -15,12 +15,8 @@ namespace kx::avx2 {
 // The bytes of each string the first blocks cover, before any loop.
 inline constexpr unsigned kLead = 4 * kWidth;
 
-// Whether the first kLead bytes at p run into the next page: their first
-// and last bytes lie in pages that differ in bit 12 of their address.
-__attribute__((always_inline)) inline bool lead_crosses(const char *p) {
-    const uint32_t x = uint32_t(reinterpret_cast<uintptr_t>(p));
-    return ((x ^ (x + kLead - 1)) & 4096) != 0;
-}
+// Whether the first kLead bytes at p run into the next page.
+__attribute__((always_inline)) inline bool lead_crosses(const char *p) { return next_page_bit(p, kLead) != 0; }
 
 // Where the comparison goes on after the first blocks: the first offset
 // from kLead - kWidth + 1 on at which a's blocks are aligned.  Up to

@@ -20,14 +20,11 @@ __attribute__((always_inline)) inline uint32_t stops(__m256i x, __m256i y) {
     return ~uint32_t(_mm256_mask_cmpeq_epi8_mask(_mm256_test_epi8_mask(x, x), x, y));
 }
 
-// Whether the n bytes from a or those from b run into the next page: the
-// first and the last of them lie in pages that differ in bit 12 of their
-// address.  Exact, where the usual test of a | b against the page end is
-// true for a fifth of all pairs at random places; in 32 bits, whose
-// instructions are shorter.
+// Whether the n bytes from a or those from b run into the next page, by
+// one test of both: exact, where the usual test of a | b against the page
+// end is true for a fifth of all pairs at random places.
 __attribute__((always_inline)) inline bool either_crosses(const char *a, const char *b, unsigned n) {
-    const uint32_t x = uint32_t(reinterpret_cast<uintptr_t>(a)), y = uint32_t(reinterpret_cast<uintptr_t>(b));
-    return (((x ^ (x + n - 1)) | (y ^ (y + n - 1))) & 4096) != 0;
+    return (next_page_bit(a, n) | next_page_bit(b, n)) != 0;
 }
 
 __attribute__((always_inline)) inline int32_t result_at(const char *a, const char *b, size_t i) {
