@@ -28,9 +28,9 @@ __attribute__((always_inline)) inline size_t aligned_after_first(const char *a) 
 KX_BLOCK_READS __attribute__((noinline, cold)) int32_t strcmp_near_page_avx512(const char *a, const char *b) {
     using namespace avx512;
     const uint32_t h = stops(head::load_block(a), head::load_block(b));
-    if (h != 0) return result_at(a, b, head::lowest(h));
+    if (h != 0) return result_at<false>(a, b, head::lowest(h));
     const Mask s = stops(load_block(a + kHead), load_block(b + kHead));
-    if (s != 0) return result_at(a + kHead, b + kHead, lowest(s));
+    if (s != 0) return result_at<false>(a + kHead, b + kHead, lowest(s));
     return compare_from_avx512(a, b, aligned_after_first(a));
 }
 
@@ -63,10 +63,10 @@ KX_BLOCK_READS __attribute__((aligned(64))) int32_t strcmp_avx512(const char *a,
         return strcmp_near_page_avx512(a, b);
     const uint32_t h = stops(head::Block::loadu(a), head::Block::loadu(b));
     if (h != 0) [[likely]]
-        return result_at(a, b, _tzcnt_u32(h));
+        return result_at<false>(a, b, _tzcnt_u32(h));
     const Mask s = stops(Block::loadu(a + kHead), Block::loadu(b + kHead));
     if (s != 0) [[likely]]
-        return result_at(a + kHead, b + kHead, _tzcnt_u64(s));
+        return result_at<false>(a + kHead, b + kHead, _tzcnt_u64(s));
     return compare_from_avx512(a, b, aligned_after_first(a));
 }
 

@@ -1,6 +1,6 @@
 // What the two files of the AVX-512 strcmp share: the stops of a block
 // pair, the page test (which the AVX-512 stricmp takes too), the result at
-// a stop, and the comparison after the first 96 bytes
+// a stop (strings/compare_blocks.h), and the comparison after the first 96 bytes
 // (strings/strcmp_rest_avx512.cpp), which strcmp_avx512
 // (strings/strcmp_avx512.cpp) goes on with.  Included inside the AVX-512
 // region, after strings/avx512_begin.h.
@@ -27,9 +27,9 @@ __attribute__((always_inline)) inline bool either_crosses(const char *a, const c
     return (next_page_bit(a, n) | next_page_bit(b, n)) != 0;
 }
 
-__attribute__((always_inline)) inline int32_t result_at(const char *a, const char *b, size_t i) {
-    return int32_t(uint8_t(a[i])) - int32_t(uint8_t(b[i]));
-}
+// result_at, the result at a stop, and the folded comparison the AVX-512
+// stricmp goes on with.
+#include "strings/compare_blocks.h"
 
 }  // namespace kx::avx512
 

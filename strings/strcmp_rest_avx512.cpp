@@ -68,7 +68,7 @@ KX_BLOCK_READS int32_t compare_from_avx512(const char *a, const char *b, size_t 
     using namespace avx512;
     if (!either_crosses(a + k, b + k, 4 * kWidth)) [[likely]] {
         const size_t i = round_stop<false>(a, b, k);
-        if (i != kGoesOn) return result_at(a, b, k + i);
+        if (i != kGoesOn) return result_at<false>(a, b, k + i);
         k += 4 * kWidth;
     }
     for (size_t plain_end;;) {
@@ -78,17 +78,17 @@ KX_BLOCK_READS int32_t compare_from_avx512(const char *a, const char *b, size_t 
         if (k + 4 * kWidth <= plain_end) [[likely]] {
             do {
                 const size_t i = round_stop<true>(a, b, k);
-                if (i != kGoesOn) return result_at(a, b, k + i);
+                if (i != kGoesOn) return result_at<false>(a, b, k + i);
                 k += 4 * kWidth;
             } while (k + 4 * kWidth <= plain_end);
         }
         for (; k < plain_end; k += kWidth) {
             const Mask s = stops(Block::load(a + k), Block::loadu(b + k));
             if (s != 0) [[unlikely]]
-                return result_at(a + k, b + k, lowest(s));
+                return result_at<false>(a + k, b + k, lowest(s));
         }
         const Mask s = stops(load_block(a + k), load_block(b + k));
-        if (s != 0) return result_at(a + k, b + k, lowest(s));
+        if (s != 0) return result_at<false>(a + k, b + k, lowest(s));
         k += kWidth;
     }
 }

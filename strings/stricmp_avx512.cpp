@@ -2,10 +2,6 @@
 #include "strings/avx512_begin.h"
 #include "strings/strcmp_avx512.h"
 
-namespace kx::avx512 {
-#include "strings/compare_blocks.h"
-}  // namespace kx::avx512
-
 namespace kx {
 
 namespace {
